@@ -1,0 +1,119 @@
+# Native build: the resource set compiled to kibbo.res and embedded in every
+# binary, our Win32 layer with its hosts, the program, the tests and benchmarks.
+if(KIBBO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+enable_testing()
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# --- The resource set -------------------------------------------------------
+set(KIBBO_RES ${CMAKE_BINARY_DIR}/kibbo.res)
+add_custom_command(
+  OUTPUT ${KIBBO_RES}
+  COMMAND ${KIBBO_WINDRES} -c 65001 -I ${CMAKE_SOURCE_DIR}/resources
+          -i ${CMAKE_SOURCE_DIR}/resources/kibbo.rc -O res -o ${KIBBO_RES}
+  DEPENDS ${KIBBO_RESOURCE_FILES}
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/resources
+  COMMENT "Compiling the resource script into kibbo.res")
+add_custom_target(kibbo_res ALL DEPENDS ${KIBBO_RES})
+
+# The .res is linked into the binaries as it is; the layer's resource lookups
+# read it from kibbo_res_begin .. kibbo_res_end.
+set(KIBBO_RES_ASM ${CMAKE_BINARY_DIR}/kibbo_res_embed.S)
+file(WRITE ${KIBBO_RES_ASM}
+"    .section .rodata
+    .balign 16
+    .globl kibbo_res_begin
+    .globl kibbo_res_end
+kibbo_res_begin:
+    .incbin \"${KIBBO_RES}\"
+kibbo_res_end:
+    .byte 0
+    .section .note.GNU-stack,\"\",@progbits
+")
+set_source_files_properties(${KIBBO_RES_ASM} PROPERTIES OBJECT_DEPENDS ${KIBBO_RES})
+add_library(kibbo_res_embed STATIC ${KIBBO_RES_ASM})
+add_dependencies(kibbo_res_embed kibbo_res)
+
+# --- The Win32 layer ---------------------------------------------------------
+# Host-independent DLL areas go into winapi_core; each host is its own library.
+set(KIBBO_LAYER_DIRS kernel32 user32 gdi32 advapi32 winmm)
+set(KIBBO_LAYER_SOURCES)
+foreach(dir ${KIBBO_LAYER_DIRS})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/winapi/${dir}/*.cpp)
+  list(APPEND KIBBO_LAYER_SOURCES ${srcs})
+endforeach()
+file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/winapi/*.cpp)
+list(APPEND KIBBO_LAYER_SOURCES ${srcs})
+
+# The reader of compiled .res files stands alone: the resource tests use it
+# without the rest of the layer.
+set(KIBBO_RESFILE_SOURCE ${CMAKE_SOURCE_DIR}/winapi/kernel32/resfile.cpp)
+list(REMOVE_ITEM KIBBO_LAYER_SOURCES ${KIBBO_RESFILE_SOURCE})
+if(EXISTS ${KIBBO_RESFILE_SOURCE})
+  add_library(kibbo_resfile STATIC ${KIBBO_RESFILE_SOURCE})
+  target_include_directories(kibbo_resfile PUBLIC ${CMAKE_SOURCE_DIR}/winapi)
+endif()
+
+if(KIBBO_LAYER_SOURCES)
+  add_library(winapi_core STATIC ${KIBBO_LAYER_SOURCES})
+  target_include_directories(winapi_core PUBLIC ${CMAKE_SOURCE_DIR}/winapi/include
+                                                ${CMAKE_SOURCE_DIR}/winapi)
+  if(TARGET kibbo_resfile)
+    target_link_libraries(winapi_core PUBLIC kibbo_resfile)
+  endif()
+endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/winapi/layer.cmake)
+  include(${CMAKE_SOURCE_DIR}/winapi/layer.cmake)
+endif()
+
+# --- The program -------------------------------------------------------------
+if(KIBBO_PROGRAM_SOURCES AND TARGET winapi_core)
+  add_library(kibbo_program OBJECT ${KIBBO_PROGRAM_SOURCES})
+  target_include_directories(kibbo_program PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(kibbo_program PRIVATE ${KIBBO_PROGRAM_FLAGS})
+  target_compile_definitions(kibbo_program PRIVATE KIBBO_HOMEPAGE="${KIBBO_HOMEPAGE}")
+  target_link_libraries(kibbo_program PUBLIC winapi_core)
+endif()
+
+# --- Tests -------------------------------------------------------------------
+# kibbo_test(NAME DIR... [LIBS lib...]): one GoogleTest binary from DIR/tests/*.cpp.
+function(kibbo_test name)
+  cmake_parse_arguments(T "" "" "DIRS;LIBS" ${ARGN})
+  set(srcs)
+  foreach(dir ${T_DIRS})
+    file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/tests/*.cpp)
+    list(APPEND srcs ${s})
+  endforeach()
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/winapi)
+  target_compile_definitions(${name} PRIVATE
+    KIBBO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KIBBO_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    KIBBO_RES_PATH="${KIBBO_RES}")
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_dependencies(${name} kibbo_res)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/resources/tests.cmake)
+  include(${CMAKE_SOURCE_DIR}/resources/tests.cmake)
+endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/winapi/tests.cmake)
+  include(${CMAKE_SOURCE_DIR}/winapi/tests.cmake)
+endif()
+include(${CMAKE_SOURCE_DIR}/cmake/program.cmake)
+
+# The art generator reproduces the committed art byte for byte.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/tools/artgen/artgen.py)
+  add_test(NAME art.regenerates_committed_files
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/artgen/artgen.py --check
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+endif()
