@@ -69,6 +69,9 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/winapi/layer.cmake)
   include(${CMAKE_SOURCE_DIR}/winapi/layer.cmake)
 endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/winapi/hosts/x11/x11.cmake)
+  include(${CMAKE_SOURCE_DIR}/winapi/hosts/x11/x11.cmake)
+endif()
 
 # --- The program -------------------------------------------------------------
 if(KIBBO_PROGRAM_SOURCES AND TARGET winapi_core)
