@@ -1,0 +1,1 @@
+kibbo_test(resources_tests DIRS resources LIBS kibbo_resfile)
