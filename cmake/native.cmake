@@ -112,6 +112,9 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/winapi/tests.cmake)
   include(${CMAKE_SOURCE_DIR}/winapi/tests.cmake)
 endif()
 include(${CMAKE_SOURCE_DIR}/cmake/program.cmake)
+if(EXISTS ${CMAKE_SOURCE_DIR}/wine/wine-tests.cmake)
+  include(${CMAKE_SOURCE_DIR}/wine/wine-tests.cmake)
+endif()
 
 # The art generator reproduces the committed art byte for byte.
 find_package(Python3 COMPONENTS Interpreter)
