@@ -1,0 +1,116 @@
+// The end of every drawn tick: Pet::ComposeFrame moves the pet, copies the desktop
+// under the new window, patches the old sprite out, blends the frame by its colour
+// key (Pet::BlendFrame, mirrored when facing right) and paints the window.
+#include <windows.h>
+
+#include "behaviour/pet.h"
+
+int facing = 0;
+
+namespace {
+constexpr int DRAG_SETTLED = 100;  // dragTicks while the held pet hangs settled in SHACK
+constexpr int BUFFER_BYTES_PER_UNIT = 8;  // each scratch buffer holds 8 bytes per counted pixel
+constexpr UINT PLACE_FLAGS = SWP_NOCOPYBITS | SWP_NOACTIVATE;  // every placement of the pet window
+
+// Bytes of a pixel that are compared with the key and copied: the fourth byte
+// at 4 bytes per pixel plays no part.
+int KeyBytes(int bytesPerPixel) { return bytesPerPixel == 4 ? 3 : bytesPerPixel; }
+
+bool IsKey(const BYTE* pixel, const BYTE* key, int keyBytes) {
+  for (int i = 0; i < keyBytes; ++i) {
+    if (pixel[i] != key[i]) return false;
+  }
+  return true;
+}
+
+void CopyPixel(BYTE* to, const BYTE* from, int keyBytes) {
+  for (int i = 0; i < keyBytes; ++i) to[i] = from[i];
+}
+}  // namespace
+
+void Pet::ComposeFrame() {
+  const int windowWidth = frameWidth + border;
+  const int windowHeight = frameHeight + border;
+
+  posX += stepX;
+  posY += stepY;
+  // The window still stands at its old place showing its last picture, so the
+  // copy holds the old sprite where the rectangles overlap ...
+  BitBlt(captureDC, 0, 0, windowWidth, windowHeight, screenDC, posX - margin, posY - margin,
+         SRCCOPY);
+  // ... which the background saved under it one tick ago covers again.
+  BitBlt(captureDC, margin - stepX, margin - stepY, frameWidth, frameHeight, backgroundDC, 0, 0,
+         SRCCOPY);
+  BitBlt(backgroundDC, 0, 0, frameWidth, frameHeight, captureDC, margin, margin, SRCCOPY);
+  BitBlt(presentDC, 0, 0, windowWidth, windowHeight, captureDC, 0, 0, SRCCOPY);
+  BitBlt(spriteDC, 0, 0, frameWidth, frameHeight, backgroundDC, 0, 0, SRCCOPY);
+
+  // Free: face the target (a target straight above or below faces right).
+  // Pulled sideways: the SK frames are drawn as stored. Settled: unchanged.
+  if (inputMode == INPUT_FREE) {
+    facing = posX <= targetX ? FACE_RIGHT : FACE_LEFT;
+  } else if (inputMode == INPUT_HELD && dragTicks != DRAG_SETTLED) {
+    facing = FACE_LEFT;
+  }
+
+  BlendFrame(spriteBitmap, currentFrame, frameWidth, frameWidth * frameHeight, facing, pixelDepth);
+  BitBlt(presentDC, margin, margin, frameWidth, frameHeight, spriteDC, 0, 0, SRCCOPY);
+
+  // Move the window only now that its new picture is complete.
+  SetWindowPos(window, zOrderAfter, posX - margin, posY - margin, windowWidth, windowHeight,
+               PLACE_FLAGS);
+  HDC windowDC = GetDC(window);
+  BitBlt(windowDC, 0, 0, windowWidth, windowHeight, presentDC, 0, 0, SRCCOPY);
+  ReleaseDC(window, windowDC);
+}
+
+// The key is the frame's first pixel (its top-left). Rows are walked by their
+// stride: width * bytesPerPixel, padded to 2 bytes as device-dependent bitmaps
+// pad them (the padding only matters for odd widths at 1 or 3 bytes per pixel).
+void Pet::BlendFrame(HBITMAP target, const FrameNode* frame, int width, int pixelCount, int face,
+                     int bytesPerPixel) {
+  // A slot instead of a frame, a depth the blend cannot draw, an empty size or
+  // missing buffers: nothing to do.
+  if (frame == nullptr || frame->bitmap == nullptr || bytesPerPixel < 1 || bytesPerPixel > 4 || width <= 0 ||
+      pixelCount <= 0) {
+    return;
+  }
+  if (frameBuffer == nullptr || spriteBuffer == nullptr || mirrorBuffer == nullptr) return;
+  const int height = pixelCount / width;
+  const long long stride = (static_cast<long long>(width) * bytesPerPixel + 1) & ~1LL;
+  const long long n = stride * height;
+  // Never past the buffers, whatever size the caller names.
+  if (n > static_cast<long long>(maxFrameBytes) * BUFFER_BYTES_PER_UNIT) return;
+  const LONG byteCount = static_cast<LONG>(n);
+
+  GetBitmapBits(frame->bitmap, byteCount, frameBuffer);
+  GetBitmapBits(target, byteCount, spriteBuffer);
+
+  const int keyBytes = KeyBytes(bytesPerPixel);
+  const BYTE* key = frameBuffer;
+  if (face == FACE_LEFT) {
+    // The frame as stored, over the background in place.
+    for (int y = 0; y < height; ++y) {
+      const BYTE* frameRow = frameBuffer + y * stride;
+      BYTE* spriteRow = spriteBuffer + y * stride;
+      for (int x = 0; x < width; ++x) {
+        const BYTE* pixel = frameRow + x * bytesPerPixel;
+        if (!IsKey(pixel, key, keyBytes)) CopyPixel(spriteRow + x * bytesPerPixel, pixel, keyBytes);
+      }
+    }
+    SetBitmapBits(target, static_cast<DWORD>(byteCount), spriteBuffer);
+  } else if (face == FACE_RIGHT) {
+    // Mirrored left to right into its own buffer; the background is only read.
+    for (int y = 0; y < height; ++y) {
+      const BYTE* frameRow = frameBuffer + y * stride;
+      const BYTE* spriteRow = spriteBuffer + y * stride;
+      BYTE* mirrorRow = mirrorBuffer + y * stride;
+      for (int x = 0; x < width; ++x) {
+        const BYTE* source = frameRow + (width - 1 - x) * bytesPerPixel;
+        const BYTE* chosen = IsKey(source, key, keyBytes) ? spriteRow + x * bytesPerPixel : source;
+        CopyPixel(mirrorRow + x * bytesPerPixel, chosen, keyBytes);
+      }
+    }
+    SetBitmapBits(target, static_cast<DWORD>(byteCount), mirrorBuffer);
+  }
+}
