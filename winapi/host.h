@@ -36,6 +36,7 @@ struct InputEvent {
   int button = 0;
   int x = 0, y = 0;
   unsigned key = 0;
+  bool shift = false;  // Key: Shift was held (Shift+Tab moves the focus backwards)
   int control = 0;
 };
 

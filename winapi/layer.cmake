@@ -1,0 +1,14 @@
+# The Win32 layer's hosts and entry point on the native build.
+# winapi_sim: the simulated desktop (every test, kibbo-sim).
+# winapi_main: the layer's main(), which calls the program's WinMain.
+find_package(PNG REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+
+file(GLOB KIBBO_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/winapi/hosts/sim/*.cpp)
+add_library(winapi_sim STATIC ${KIBBO_SIM_SOURCES})
+target_include_directories(winapi_sim PUBLIC ${CMAKE_SOURCE_DIR}/winapi)
+target_link_libraries(winapi_sim PUBLIC winapi_core PNG::PNG nlohmann_json::nlohmann_json)
+
+# main() goes in as an object, so that the linker never drops it.
+add_library(winapi_main OBJECT ${CMAKE_SOURCE_DIR}/winapi/entry/main.cpp)
+target_link_libraries(winapi_main PUBLIC winapi_core)
