@@ -1,0 +1,99 @@
+// Input and waiting on the X11 host: the cursor, buttons in screen
+// coordinates (a release far from the pet keeps its place), keys as virtual-key
+// codes, and WaitEvent sleeping until its deadline.
+#include <ctime>
+
+#include "x11_fixture.h"
+
+namespace winapi {
+namespace {
+
+std::vector<InputEvent> Collect(Host& host, size_t count) {
+  std::vector<InputEvent> events;
+  InputEvent e;
+  uint32_t deadline = host.TickCount() + 3000;
+  while (events.size() < count && host.WaitEvent(true, deadline, e)) events.push_back(e);
+  return events;
+}
+
+TEST_F(X11Test, CursorPositionFollowsThePointer) {
+  Start();
+  Run("xdotool mousemove 123 45");
+  int x = -1, y = -1;
+  host().CursorPos(x, y);
+  EXPECT_EQ(x, 123);
+  EXPECT_EQ(y, 45);
+}
+
+TEST_F(X11Test, ButtonsComeInScreenCoordinatesWhereverTheyAreReleased) {
+  Start();
+  HostWindowId pet = host().CreateWindow(WindowRole::Popup, 100, 100, 60, 40);
+  host().ShowWindow(pet, true);
+  host().PlaceWindow(pet, 100, 100, 60, 40, Stacking::Topmost);
+  Pump();
+  Run("xdotool mousemove 120 110 mousedown 1 mousemove 500 400 mouseup 1 "
+      "mousemove 130 115 click 4 click 3");
+  struct {
+    InputEvent::Type type;
+    int button, x, y;
+  } expected[] = {
+      {InputEvent::ButtonDown, 0, 120, 110},
+      {InputEvent::ButtonUp, 0, 500, 400},  // far from the pet, still told with its place
+      {InputEvent::ButtonDown, 1, 130, 115},  // the wheel (button 4) is not a button here
+      {InputEvent::ButtonUp, 1, 130, 115},
+  };
+  std::vector<InputEvent> got = Collect(host(), std::size(expected));
+  ASSERT_EQ(got.size(), std::size(expected));
+  for (size_t i = 0; i < got.size(); i++) {
+    EXPECT_EQ(got[i].type, expected[i].type) << i;
+    EXPECT_EQ(got[i].button, expected[i].button) << i;
+    EXPECT_EQ(got[i].x, expected[i].x) << i;
+    EXPECT_EQ(got[i].y, expected[i].y) << i;
+  }
+}
+
+TEST_F(X11Test, KeysOfTheFocusedDialogAreVirtualKeyCodes) {
+  Start();
+  HostWindowId dialog = host().CreateWindow(WindowRole::Dialog, 100, 100, 200, 100);
+  host().ShowWindow(dialog, true);
+  Pump();
+  Run("xdotool key a Escape Return space Tab shift+Tab Left Up Right Down");
+  struct {
+    unsigned key;
+    bool shift;
+  } expected[] = {{0x1B, false}, {0x0D, false}, {0x20, false}, {0x09, false}, {0x09, true},
+                  {0x25, false}, {0x26, false}, {0x27, false}, {0x28, false}};
+  std::vector<InputEvent> got = Collect(host(), std::size(expected));
+  ASSERT_EQ(got.size(), std::size(expected));
+  for (size_t i = 0; i < got.size(); i++) {
+    EXPECT_EQ(got[i].type, InputEvent::Key) << i;
+    EXPECT_EQ(got[i].key, expected[i].key) << i;
+    EXPECT_EQ(got[i].shift, expected[i].shift) << i;
+  }
+}
+
+double CpuMs() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// With nothing to report, WaitEvent sleeps until the deadline (not a busy
+// loop: the process hardly runs meanwhile), and a deadline already past,
+// across the tick count's wrap too, returns at once.
+TEST_F(X11Test, WaitEventSleepsUntilItsDeadline) {
+  Start();
+  InputEvent e;
+  uint32_t deadline = host().TickCount() + 200;
+  double cpu = CpuMs();
+  EXPECT_FALSE(host().WaitEvent(true, deadline, e));
+  EXPECT_GE(int32_t(host().TickCount() - deadline), 0);
+  EXPECT_LT(CpuMs() - cpu, 100.0);
+
+  uint32_t before = host().TickCount();
+  EXPECT_FALSE(host().WaitEvent(true, before - 5, e));
+  EXPECT_LT(host().TickCount() - before, 50u);
+}
+
+}  // namespace
+}  // namespace winapi

@@ -1,0 +1,25 @@
+# The X11 host: winapi_x11 (Xlib with MIT-SHM from libXext, ALSA for sound)
+# and its tests, which start their own Xvfb servers. Included by native.cmake.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(KIBBO_X11 REQUIRED IMPORTED_TARGET x11 xext alsa)
+# The tests read the cursor on the screen back through XFixes.
+pkg_check_modules(KIBBO_XFIXES REQUIRED IMPORTED_TARGET xfixes)
+
+file(GLOB KIBBO_X11_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/winapi/hosts/x11/*.cpp)
+add_library(winapi_x11 STATIC ${KIBBO_X11_SOURCES})
+target_include_directories(winapi_x11 PUBLIC ${CMAKE_SOURCE_DIR}/winapi)
+target_link_libraries(winapi_x11 PUBLIC PkgConfig::KIBBO_X11 Threads::Threads)
+if(TARGET winapi_core)
+  target_link_libraries(winapi_x11 PUBLIC winapi_core)
+endif()
+
+# kibbo_test is defined further down native.cmake: the call waits for the end
+# of the directory.
+if(TARGET winapi_core)
+  cmake_language(DEFER CALL kibbo_test x11_tests DIRS winapi/hosts/x11
+                 LIBS winapi_x11 winapi_core kibbo_res_embed PkgConfig::KIBBO_XFIXES)
+else()
+  cmake_language(DEFER CALL kibbo_test x11_tests DIRS winapi/hosts/x11
+                 LIBS winapi_x11 kibbo_res_embed PkgConfig::KIBBO_XFIXES)
+endif()

@@ -1,0 +1,193 @@
+// The X11 host: the layer's Host served by Xlib on a real X display.
+// Start reading at X11Host below, then x11host.cpp (connection, error handlers,
+// event table, WaitEvent); x11screen, x11window, x11sound and x11shell follow.
+#pragma once
+#include "host.h"  // before Xlib: X.h defines None as a macro
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/types.h>
+#undef DestroyAll  // X's close-down mode, never used here; InputEvent has one of that name
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace winapi {
+
+// Opens a host on the named display ($DISPLAY for null); null when the display
+// cannot be opened. TheHost() of this library is one of these, made on first use.
+std::unique_ptr<Host> x11OpenHost(const char* displayName);
+
+// The display's pixels against the layer's format (16: 5-6-5, 24: B,G,R,
+// 32: B,G,R,x). Only TrueColor at depth 15/16 and 24 (or deeper, 32-bit
+// pixels) is drawn; anything else reports 4 bits, which the program refuses.
+struct X11Format {
+  int hostBpp = 4;
+  int depth = 0;
+  Visual* visual = nullptr;
+  bool identical = false;  // X's ZPixmap bytes are the layer's bytes: rows are copied
+  unsigned long mask[3] = {};  // red, green, blue
+  int shift[3] = {}, bits[3] = {};
+  bool Drawn() const { return hostBpp != 4; }
+};
+
+// One of our top-level windows. `backing` keeps the last picture in the
+// server's format, so an Expose repaints it and a move can carry the screen.
+struct X11Window {
+  Window xid = 0;
+  WindowRole role = WindowRole::Popup;
+  int x = 0, y = 0, w = 1, h = 1;
+  bool visible = false;
+  bool painted = false;  // backing holds a picture (else the window shows what lies beneath)
+  XImage* backing = nullptr;
+  Window frame = 0;      // the child of the root that holds it (a window manager's frame)
+  uint16_t mark = 0;
+  Cursor cursor = 0;
+};
+
+class X11Sound;
+
+class X11Host final : public Host {
+ public:
+  static std::unique_ptr<X11Host> Open(const char* displayName);
+  ~X11Host() override;
+
+  uint32_t TickCount() override;
+  HostTime SystemTime() override;
+  bool WaitEvent(bool hasDeadline, uint32_t deadline, InputEvent& event) override;
+  void CursorPos(int& x, int& y) override;
+
+  int ScreenWidth() override;
+  int ScreenHeight() override;
+  int BitsPerPixel() override;
+  void ReadScreen(int x, int y, int w, int h, uint8_t* dst, int dstStride) override;
+  void WriteScreen(int x, int y, int w, int h, const uint8_t* src, int srcStride) override;
+  void SetSystemPalette(const uint8_t (*rgb)[3], int first, int count) override;
+
+  HostWindowId CreateWindow(WindowRole role, int x, int y, int w, int h) override;
+  void PlaceWindow(HostWindowId id, int x, int y, int w, int h, Stacking stacking) override;
+  void ShowWindow(HostWindowId id, bool visible) override;
+  void PaintWindow(HostWindowId id, int x, int y, int w, int h, const uint8_t* src,
+                   int srcStride) override;
+  void DestroyWindow(HostWindowId id) override;
+  void SetClassMark(HostWindowId id, uint16_t mark) override;
+  HostWindowId WindowAt(int x, int y) override;
+  uint16_t ClassMarkOf(HostWindowId id) override;
+  bool IsOwnWindow(HostWindowId id) override;
+  void SetWindowCursor(HostWindowId id, const uint8_t* andMask, const uint8_t* xorMask, int hotX,
+                       int hotY) override;
+
+  bool PlaySound(const uint8_t* wave, uint32_t size, std::string_view name) override;
+  bool StartProgram(const std::vector<std::string>& argv, std::string_view commandLine) override;
+  bool ClassesRootValue(std::string_view keyPath, std::string& value) override;
+  bool ClassesRootWritable() override;
+
+  void Trace(const char* event, std::initializer_list<TraceField> fields) override;
+
+  // Used by the process-wide X error handlers (x11host.cpp).
+  Display* dpy() const { return dpy_; }
+  void MarkDead() { dead_ = true; }
+  int shmOpcode() const { return shmOpcode_; }
+  void ShmAttachFailed() { shmAttachFailed_ = true; }
+
+ private:
+  X11Host() = default;
+
+  // Event handlers (x11host.cpp), one per X event type; true when the event
+  // became an InputEvent for the layer.
+  using Handler = bool (X11Host::*)(XEvent&, InputEvent&);
+  static const std::array<Handler, LASTEvent> kHandlers;
+  bool OnButton(XEvent& e, InputEvent& out);
+  bool OnKey(XEvent& e, InputEvent& out);
+  bool OnExpose(XEvent& e, InputEvent& out);
+  bool OnMap(XEvent& e, InputEvent& out);
+  bool OnReparent(XEvent& e, InputEvent& out);
+  bool OnDestroy(XEvent& e, InputEvent& out);
+  bool OnClientMessage(XEvent& e, InputEvent& out);
+  bool OnMapping(XEvent& e, InputEvent& out);
+  void ReapChildren();
+  void WriteTrace(uint32_t t, const char* event, std::initializer_list<TraceField> fields);
+
+  // Pixels (x11screen.cpp).
+  void ProbeFormat();
+  void QuerySize();
+  bool ClipToScreen(int& x, int& y, int& w, int& h, int& dx, int& dy);
+  XImage* NewImage(int w, int h);  // plain client-side image in the server's format
+  XImage* FetchRoot(int x, int y, int w, int h, bool& shm);  // the screen as it shows now
+  void DropImage(XImage* img, bool shm);
+  void PutImage(Drawable d, GC gc, XImage* src, int sx, int sy, int dx, int dy, int w, int h);
+  bool EnsureShm(size_t bytes);
+  void ReleaseShm();
+
+  // Windows (x11window.cpp).
+  X11Window* Find(HostWindowId id);
+  void SetBacking(X11Window& win, int w, int h);
+  void ShowBacking(X11Window& win, int x, int y, int w, int h);
+  void CaptureUnder(X11Window& win);
+  void Restack(X11Window& win, Stacking stacking);
+  Window TopLevelOf(Window w);
+  Window DesktopWindow();
+  bool HasWindowType(Window w, Atom type);
+
+  Display* dpy_ = nullptr;
+  int screen_ = 0;
+  Window root_ = 0;
+  GC gc_ = nullptr;           // for our windows
+  GC rootGc_ = nullptr;       // for the root, drawing over every window (IncludeInferiors)
+  X11Format format_;
+  bool dead_ = false;         // the connection is gone: every call does nothing
+  int lastWidth_ = 0, lastHeight_ = 0;
+
+  // MIT-SHM: one segment, grown on demand and reused for every transfer.
+  bool shmUsable_ = false;
+  int shmOpcode_ = -1;
+  XShmSegmentInfo shm_{};
+  size_t shmSize_ = 0;
+  bool shmPutPending_ = false;  // the server may still be reading the segment
+  bool shmAttachFailed_ = false;
+
+  std::unordered_map<Window, X11Window> windows_;
+  Window desktop_ = 0;          // _NET_WM_WINDOW_TYPE_DESKTOP top level, cached
+  uint32_t desktopCheckedAt_ = 0;
+  bool desktopChecked_ = false;
+
+  enum AtomIndex { ClassWord, WmState, WmType, WmTypeDesktop, WmTypeDialog, MotifHints,
+                   NetState, NetStateAbove, WmProtocols, WmDelete, AtomCount };
+  Atom atoms_[AtomCount] = {};
+
+  uint32_t startTick_ = 0;
+  FILE* trace_ = nullptr;
+  std::vector<pid_t> children_;
+  std::unique_ptr<X11Sound> sound_;
+};
+
+// Pixel conversion between the layer's format and X images (x11screen.cpp).
+void x11ToHost(const X11Format& f, const XImage* img, int sx, int sy, int w, int h, uint8_t* dst,
+               int dstStride);
+void x11FromHost(const X11Format& f, XImage* img, int dx, int dy, int w, int h,
+                 const uint8_t* src, int srcStride);
+// Copies a rectangle between two images of the server's format.
+void x11CopyRect(const XImage* src, int sx, int sy, XImage* dst, int dx, int dy, int w, int h);
+
+// Sound (x11sound.cpp): plays RIFF WAVE images through ALSA on its own thread.
+class X11Sound {
+ public:
+  X11Sound();
+  ~X11Sound();
+  bool Play(const uint8_t* wave, uint32_t size);
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+// The HKEY_CLASSES_ROOT view built from the XDG rules (x11shell.cpp).
+bool x11ClassesRootValue(std::string_view keyPath, std::string& value);
+// The Windows command line for a .desktop Exec value, the file placeholder last.
+std::string x11ExecToCommandLine(std::string_view exec);
+
+}  // namespace winapi

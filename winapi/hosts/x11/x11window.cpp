@@ -1,0 +1,390 @@
+// The X11 host's windows: creation, placement without carrying pixels,
+// stacking, painting from a backing copy, the pet mark, WindowAt and cursors.
+// Start at CreateWindow and PlaceWindow; the stacking rules are in Restack.
+#include "x11host.h"
+
+#include <X11/Xatom.h>
+
+#include <algorithm>
+
+namespace winapi {
+
+namespace {
+
+constexpr uint32_t kDesktopRecheckMs = 5000;  // how long a found desktop window is trusted
+constexpr int kMaxSide = 32767;               // X's limit for a window's width and height
+
+unsigned char x11ReverseBits(unsigned char b) {  // Windows masks are MSB first, X bitmaps LSB first
+  b = uint8_t((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+  b = uint8_t((b & 0xCC) >> 2 | (b & 0x33) << 2);
+  return uint8_t((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+}  // namespace
+
+X11Window* X11Host::Find(HostWindowId id) {
+  if (dead_) return nullptr;
+  auto it = windows_.find(Window(id));
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+// The pet is an override-redirect window; dialogs are managed windows without
+// decorations that take the focus and ask to stay above others. Neither has a
+// background: the server never paints them, so until we paint one it shows
+// what lies beneath, as a window with a null brush does on Windows.
+HostWindowId X11Host::CreateWindow(WindowRole role, int x, int y, int w, int h) {
+  if (dead_) return 0;
+  w = std::clamp(w, 1, kMaxSide);
+  h = std::clamp(h, 1, kMaxSide);
+  XSetWindowAttributes a{};
+  a.background_pixmap = None;
+  a.border_pixel = 0;
+  a.override_redirect = role == WindowRole::Popup;
+  a.bit_gravity = ForgetGravity;
+  a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
+                 StructureNotifyMask;
+  Window xid = XCreateWindow(
+      dpy_, root_, x, y, unsigned(w), unsigned(h), 0, CopyFromParent, InputOutput, CopyFromParent,
+      CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWBitGravity | CWEventMask, &a);
+  if (!xid) return 0;
+
+  XClassHint cls = {const_cast<char*>("kibbo"), const_cast<char*>("Kibbo")};
+  XSetClassHint(dpy_, xid, &cls);
+  if (role == WindowRole::Dialog) {
+    long motif[5] = {2, 0, 0, 0, 0};  // flags: decorations; decorations: none
+    XChangeProperty(dpy_, xid, atoms_[MotifHints], atoms_[MotifHints], 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(motif), 5);
+    long type = long(atoms_[WmTypeDialog]), above = long(atoms_[NetStateAbove]);
+    XChangeProperty(dpy_, xid, atoms_[WmType], XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    XChangeProperty(dpy_, xid, atoms_[NetState], XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&above), 1);
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints(dpy_, xid, &hints);
+    XSetWMProtocols(dpy_, xid, &atoms_[WmDelete], 1);
+  }
+  X11Window& win = windows_[xid];
+  win.xid = xid;
+  win.role = role;
+  win.x = x;
+  win.y = y;
+  win.w = w;
+  win.h = h;
+  win.frame = xid;
+  SetBacking(win, w, h);
+  if (role == WindowRole::Dialog) PlaceWindow(xid, x, y, w, h, Stacking::Keep);  // size hints
+  return HostWindowId(xid);
+}
+
+// A move on X carries the window's pixels along; on Windows with
+// SWP_NOCOPYBITS the screen under the new rectangle stays as it was. So the
+// screen at the new place is read while the window still stands at the old
+// one, and put into the window in the same batch of requests as the move.
+void X11Host::PlaceWindow(HostWindowId id, int x, int y, int w, int h, Stacking stacking) {
+  X11Window* win = Find(id);
+  if (!win) return;
+  w = std::clamp(w, 1, kMaxSide);
+  h = std::clamp(h, 1, kMaxSide);
+  bool changed = x != win->x || y != win->y || w != win->w || h != win->h;
+  bool carry = changed && win->visible && win->role == WindowRole::Popup && format_.Drawn();
+  win->x = x;
+  win->y = y;
+  win->w = w;
+  win->h = h;
+  if (win->role == WindowRole::Dialog) {  // where we put it, at the size we draw it
+    XSizeHints* size = XAllocSizeHints();
+    size->flags = USPosition | PPosition | PSize | PMinSize | PMaxSize;
+    size->x = x;
+    size->y = y;
+    size->width = size->min_width = size->max_width = w;
+    size->height = size->min_height = size->max_height = h;
+    XSetWMNormalHints(dpy_, win->xid, size);
+    XFree(size);
+  }
+  if (carry)
+    CaptureUnder(*win);
+  else
+    SetBacking(*win, w, h);
+  if (changed) XMoveResizeWindow(dpy_, win->xid, x, y, unsigned(w), unsigned(h));
+  Restack(*win, stacking);
+  if (carry) ShowBacking(*win, 0, 0, w, h);
+  XFlush(dpy_);
+}
+
+void X11Host::ShowWindow(HostWindowId id, bool visible) {
+  X11Window* win = Find(id);
+  if (!win || win->visible == visible) return;
+  win->visible = visible;
+  if (visible) {
+    // Never painted: it shows the screen beneath, and keeps showing it when exposed.
+    if (!win->painted && win->role == WindowRole::Popup && format_.Drawn()) CaptureUnder(*win);
+    XMapRaised(dpy_, win->xid);
+    if (win->painted) ShowBacking(*win, 0, 0, win->w, win->h);
+  } else if (win->role == WindowRole::Dialog) {
+    XWithdrawWindow(dpy_, win->xid, screen_);
+  } else {
+    XUnmapWindow(dpy_, win->xid);
+  }
+  XFlush(dpy_);
+}
+
+void X11Host::PaintWindow(HostWindowId id, int x, int y, int w, int h, const uint8_t* src,
+                          int srcStride) {
+  X11Window* win = Find(id);
+  if (!win || !src || !format_.Drawn() || !win->backing) return;
+  int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  int x1 = std::min({x + w, win->w, win->backing->width});
+  int y1 = std::min({y + h, win->h, win->backing->height});
+  if (x1 <= x0 || y1 <= y0) return;
+  src += (y0 - y) * srcStride + (x0 - x) * (format_.hostBpp / 8);
+  x11FromHost(format_, win->backing, x0, y0, x1 - x0, y1 - y0, src, srcStride);
+  win->painted = true;
+  if (win->visible) {
+    ShowBacking(*win, x0, y0, x1 - x0, y1 - y0);
+    XFlush(dpy_);
+  }
+}
+
+void X11Host::DestroyWindow(HostWindowId id) {
+  X11Window* win = Find(id);
+  if (!win) return;
+  XDestroyWindow(dpy_, win->xid);
+  if (win->cursor) XFreeCursor(dpy_, win->cursor);
+  if (win->backing) XDestroyImage(win->backing);
+  windows_.erase(win->xid);
+  XFlush(dpy_);
+}
+
+// --- Backing copies --------------------------------------------------------------
+
+// Resizes the backing copy, keeping the picture's top-left part.
+void X11Host::SetBacking(X11Window& win, int w, int h) {
+  if (win.backing && win.backing->width == w && win.backing->height == h) return;
+  XImage* img = NewImage(w, h);
+  if (!img) return;
+  if (win.backing) {
+    x11CopyRect(win.backing, 0, 0, img, 0, 0, std::min(w, win.backing->width),
+                std::min(h, win.backing->height));
+    XDestroyImage(win.backing);
+  }
+  win.backing = img;
+}
+
+// Puts a part of the backing copy on the window.
+void X11Host::ShowBacking(X11Window& win, int x, int y, int w, int h) {
+  if (!win.backing) return;
+  int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  int x1 = std::min(x + w, win.backing->width), y1 = std::min(y + h, win.backing->height);
+  if (x1 > x0 && y1 > y0) PutImage(win.xid, gc_, win.backing, x0, y0, x0, y0, x1 - x0, y1 - y0);
+}
+
+// The backing copy becomes what the screen shows now at the window's rectangle.
+void X11Host::CaptureUnder(X11Window& win) {
+  XImage* img = NewImage(win.w, win.h);
+  if (!img) return;
+  int x = win.x, y = win.y, w = win.w, h = win.h, dx, dy;
+  bool shm;
+  if (ClipToScreen(x, y, w, h, dx, dy)) {
+    if (XImage* screen = FetchRoot(x, y, w, h, shm)) {
+      x11CopyRect(screen, 0, 0, img, dx, dy, w, h);
+      DropImage(screen, shm);
+    }
+  }
+  if (win.backing) XDestroyImage(win.backing);
+  win.backing = img;
+  win.painted = true;
+}
+
+// --- Stacking ----------------------------------------------------------------------
+
+// Top and Topmost raise the window (a topmost pet is raised at every
+// placement), but a pet stays under our own dialogs; Bottom puts it just above
+// the desktop window when there is one, else under everything.
+void X11Host::Restack(X11Window& win, Stacking stacking) {
+  XWindowChanges c{};
+  switch (stacking) {
+    case Stacking::Keep:
+      return;
+    case Stacking::Top:
+    case Stacking::Topmost: {
+      // Under the bottom-most of our dialogs that shows, in one request (a
+      // raise first would uncover the pet over the dialog for a moment).
+      bool dialogs = win.role == WindowRole::Popup &&
+                     std::any_of(windows_.begin(), windows_.end(), [](const auto& kv) {
+                       return kv.second.role == WindowRole::Dialog && kv.second.visible;
+                     });
+      Window r, p, *kids = nullptr;
+      unsigned n = 0;
+      if (dialogs && XQueryTree(dpy_, root_, &r, &p, &kids, &n)) {
+        for (unsigned i = 0; i < n && !c.sibling; i++)
+          for (const auto& [xid, d] : windows_)
+            if (d.role == WindowRole::Dialog && d.visible && d.frame == kids[i])
+              c.sibling = kids[i];
+        if (kids) XFree(kids);
+      }
+      if (c.sibling && c.sibling != win.xid) {
+        c.stack_mode = Below;
+        XConfigureWindow(dpy_, win.xid, CWSibling | CWStackMode, &c);
+      } else {
+        XRaiseWindow(dpy_, win.xid);
+      }
+      return;
+    }
+    case Stacking::Bottom:
+      if ((c.sibling = DesktopWindow())) {
+        c.stack_mode = Above;
+        XConfigureWindow(dpy_, win.xid, CWSibling | CWStackMode, &c);
+      } else {
+        XLowerWindow(dpy_, win.xid);
+      }
+      return;
+  }
+}
+
+// The child of the root that holds a window (itself, or a manager's frame).
+Window X11Host::TopLevelOf(Window w) {
+  for (int depth = 0; depth < 16; depth++) {
+    Window r, parent, *kids = nullptr;
+    unsigned n;
+    if (!XQueryTree(dpy_, w, &r, &parent, &kids, &n)) return w;
+    if (kids) XFree(kids);
+    if (!parent || parent == root_) return w;
+    w = parent;
+  }
+  return w;
+}
+
+bool X11Host::HasWindowType(Window w, Atom type) {
+  Atom actual;
+  int format;
+  unsigned long n = 0, after;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(dpy_, w, atoms_[WmType], 0, 16, False, XA_ATOM, &actual, &format,
+                         &n, &after, &data) == Success &&
+      data && format == 32) {
+    const long* atoms = reinterpret_cast<const long*>(data);
+    for (unsigned long i = 0; i < n; i++) found |= Atom(atoms[i]) == type;
+  }
+  if (data) XFree(data);
+  return found;
+}
+
+// The topmost desktop-type window among the root's children (or, inside a
+// manager's frame, their children). Looked up again every few seconds.
+Window X11Host::DesktopWindow() {
+  uint32_t now = TickCount();
+  if (desktopChecked_ && now - desktopCheckedAt_ < kDesktopRecheckMs) return desktop_;
+  desktopChecked_ = true;
+  desktopCheckedAt_ = now;
+  desktop_ = 0;
+  Window r, p, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(dpy_, root_, &r, &p, &kids, &n)) return 0;
+  for (unsigned i = n; i-- > 0 && !desktop_;) {
+    if (windows_.count(kids[i])) continue;
+    if (HasWindowType(kids[i], atoms_[WmTypeDesktop])) {
+      desktop_ = kids[i];
+      break;
+    }
+    Window *inner = nullptr;
+    unsigned m = 0;
+    if (XQueryTree(dpy_, kids[i], &r, &p, &inner, &m)) {
+      for (unsigned j = 0; j < m && !desktop_; j++)
+        if (HasWindowType(inner[j], atoms_[WmTypeDesktop])) desktop_ = kids[i];
+      if (inner) XFree(inner);
+    }
+  }
+  if (kids) XFree(kids);
+  return desktop_;
+}
+
+// --- The pet mark and WindowAt ----------------------------------------------------
+
+void X11Host::SetClassMark(HostWindowId id, uint16_t mark) {
+  X11Window* win = Find(id);
+  if (!win) return;
+  win->mark = mark;
+  long v = mark;
+  XChangeProperty(dpy_, win->xid, atoms_[ClassWord], XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&v), 1);
+  XFlush(dpy_);
+}
+
+// The top window at a screen point, of any client: the root's child there,
+// and inside a manager's frame the client window (the one with our mark or
+// the manager's WM_STATE). 0 over the bare desktop.
+HostWindowId X11Host::WindowAt(int x, int y) {
+  if (dead_) return 0;
+  Window top = 0;
+  int tx, ty;
+  if (!XTranslateCoordinates(dpy_, root_, root_, x, y, &tx, &ty, &top) || !top) return 0;
+  Window cur = top;
+  for (int depth = 0; depth < 8 && cur; depth++) {
+    if (windows_.count(cur)) return HostWindowId(cur);
+    int n = 0;
+    bool client = false;
+    if (Atom* props = XListProperties(dpy_, cur, &n)) {
+      for (int i = 0; i < n; i++)
+        client |= props[i] == atoms_[ClassWord] || props[i] == atoms_[WmState];
+      XFree(props);
+    }
+    if (client) return HostWindowId(cur);
+    Window next = 0;
+    if (!XTranslateCoordinates(dpy_, root_, cur, x, y, &tx, &ty, &next)) break;
+    cur = next;
+  }
+  return HostWindowId(top);
+}
+
+uint16_t X11Host::ClassMarkOf(HostWindowId id) {
+  if (dead_ || !id) return 0;
+  if (X11Window* win = Find(id)) return win->mark;
+  Atom type;
+  int format;
+  unsigned long n = 0, after;
+  unsigned char* data = nullptr;
+  uint16_t mark = 0;
+  if (XGetWindowProperty(dpy_, Window(id), atoms_[ClassWord], 0, 1, False, XA_CARDINAL, &type,
+                         &format, &n, &after, &data) == Success &&
+      data && type == XA_CARDINAL && format == 32 && n == 1)
+    mark = uint16_t(*reinterpret_cast<const long*>(data));
+  if (data) XFree(data);
+  return mark;
+}
+
+bool X11Host::IsOwnWindow(HostWindowId id) { return Find(id) != nullptr; }
+
+// --- Cursors -------------------------------------------------------------------------
+
+// A Windows cursor pixel is transparent where AND is 1 and XOR 0, white where
+// XOR alone is set, black where both are 0; an inverting pixel (both 1) is
+// shown black, as X cursors cannot invert.
+void X11Host::SetWindowCursor(HostWindowId id, const uint8_t* andMask, const uint8_t* xorMask,
+                              int hotX, int hotY) {
+  X11Window* win = Find(id);
+  if (!win || !andMask || !xorMask) return;
+  char source[128], mask[128];
+  for (int i = 0; i < 128; i++) {
+    source[i] = char(x11ReverseBits(uint8_t(xorMask[i] & ~andMask[i])));
+    mask[i] = char(x11ReverseBits(uint8_t(~andMask[i] | xorMask[i])));
+  }
+  Pixmap ps = XCreateBitmapFromData(dpy_, win->xid, source, 32, 32);
+  Pixmap pm = XCreateBitmapFromData(dpy_, win->xid, mask, 32, 32);
+  XColor white{}, black{};
+  white.red = white.green = white.blue = 0xffff;
+  white.flags = black.flags = DoRed | DoGreen | DoBlue;
+  Cursor c = XCreatePixmapCursor(dpy_, ps, pm, &white, &black,
+                                 unsigned(std::clamp(hotX, 0, 31)),
+                                 unsigned(std::clamp(hotY, 0, 31)));
+  XFreePixmap(dpy_, ps);
+  XFreePixmap(dpy_, pm);
+  XDefineCursor(dpy_, win->xid, c);
+  if (win->cursor) XFreeCursor(dpy_, win->cursor);
+  win->cursor = c;
+  XFlush(dpy_);
+}
+
+}  // namespace winapi
