@@ -1,5 +1,6 @@
 # kibbo.exe: the program's sources and the resource script, linked against the
-# system DLLs the program calls and nothing else.
+# system DLLs the program calls and nothing else. Start at add_executable(kibbo);
+# wine/CMakeLists.txt adds the probe and the unit tests that run under Wine.
 set(KIBBO_RES_OBJ ${CMAKE_BINARY_DIR}/kibbo-res.o)
 add_custom_command(
   OUTPUT ${KIBBO_RES_OBJ}
@@ -8,14 +9,27 @@ add_custom_command(
   DEPENDS ${KIBBO_RESOURCE_FILES}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/resources
   COMMENT "Compiling the resource script for kibbo.exe")
+add_custom_target(kibbo_res_obj DEPENDS ${KIBBO_RES_OBJ})
+
+# Small: MinSizeRel's -Os, every function and datum in its own section so the
+# linker drops what nothing calls, and no symbol table.
+set(KIBBO_WINDOWS_SIZE_FLAGS -ffunction-sections -fdata-sections)
+set(KIBBO_WINDOWS_SIZE_LINK -Wl,--gc-sections -s)
+
+# Everything of the C++ run-time is linked in, so the exe needs no DLL beyond
+# the system's own: user32, gdi32, kernel32, advapi32, winmm and msvcrt.
+set(KIBBO_WINDOWS_RUNTIME_LINK -static-libgcc -static-libstdc++)
+set(KIBBO_WINDOWS_SYSTEM_LIBS user32 gdi32 kernel32 advapi32 winmm)
 
 if(KIBBO_PROGRAM_SOURCES)
   add_executable(kibbo WIN32 ${KIBBO_PROGRAM_SOURCES} ${KIBBO_RES_OBJ})
+  add_dependencies(kibbo kibbo_res_obj)
   target_include_directories(kibbo PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_options(kibbo PRIVATE ${KIBBO_PROGRAM_FLAGS})
+  target_compile_options(kibbo PRIVATE ${KIBBO_PROGRAM_FLAGS} ${KIBBO_WINDOWS_SIZE_FLAGS})
   target_compile_definitions(kibbo PRIVATE KIBBO_HOMEPAGE="${KIBBO_HOMEPAGE}")
-  target_link_options(kibbo PRIVATE -mwindows -static-libgcc -static-libstdc++ -s)
-  target_link_libraries(kibbo PRIVATE user32 gdi32 kernel32 advapi32 winmm)
+  target_link_options(kibbo PRIVATE -mwindows ${KIBBO_WINDOWS_RUNTIME_LINK}
+                      ${KIBBO_WINDOWS_SIZE_LINK})
+  target_link_libraries(kibbo PRIVATE ${KIBBO_WINDOWS_SYSTEM_LIBS})
 endif()
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/wine/CMakeLists.txt)

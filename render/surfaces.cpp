@@ -127,6 +127,14 @@ void Pet::Start() {
          SRCCOPY);
   BitBlt(backgroundDC, 0, 0, frameWidth, frameHeight, screenDC, posX, posY, SRCCOPY);
 
+  // Show that desktop copy in the window at once. Where a new window starts
+  // out black instead of showing what lies beneath (composited desktops,
+  // Wine), every tick's capture would otherwise copy that black ring along
+  // for the pet's whole life.
+  HDC windowDC = GetDC(window);
+  BitBlt(windowDC, 0, 0, windowWidth, windowHeight, presentDC, 0, 0, SRCCOPY);
+  ReleaseDC(window, windowDC);
+
   if (SetTimer(window, static_cast<UINT_PTR>(timerId), static_cast<UINT>(baseInterval), nullptr) ==
       0) {
     MessageBoxA(nullptr, "我很累..不要玩我", "貓說話了", MB_OK);  // runs on without ticks

@@ -118,7 +118,7 @@ std::unique_ptr<X11Host> X11Host::Open(const char* displayName) {
     h->trace_ = std::fopen(path, "w");
     if (h->trace_) {
       HostTime u = h->SystemTime();
-      char utc[32];
+      char utc[96];  // room for any int fields, so the format cannot truncate
       std::snprintf(utc, sizeof utc, "%04d-%02d-%02dT%02d:%02d:%02dZ", u.year, u.month, u.day,
                     u.hour, u.minute, u.second);
       h->WriteTrace(0, "start", {{"tickCount", (long long)h->startTick_}, {"utc", utc},
