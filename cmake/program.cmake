@@ -7,6 +7,15 @@ if(TARGET kibbo_program AND TARGET winapi_sim AND TARGET winapi_main)
   foreach(dir app sprites render behaviour dialog)
     kibbo_test(${dir}_tests DIRS ${dir} LIBS kibbo_program winapi_sim winapi_core kibbo_res_embed)
   endforeach()
+  # The shell's tests watch three calls of WinMain's through the linker's
+  # --wrap (the class and window it asks for, failures of either, and every
+  # message its window procedure hands on to DefWindowProcA): app/tests/spies.cpp.
+  if(TARGET app_tests)
+    target_link_options(app_tests PRIVATE
+      "LINKER:--wrap=_Z16RegisterClassExAPK14tagWNDCLASSEXA"
+      "LINKER:--wrap=_Z15CreateWindowExAjPKcS0_jiiiiP6HWND__P7HMENU__P11HINSTANCE__Pv"
+      "LINKER:--wrap=_Z14DefWindowProcAP6HWND__jml")
+  endif()
 endif()
 if(TARGET kibbo_program AND TARGET winapi_x11 AND TARGET winapi_main)
   add_executable(kibbo)

@@ -40,14 +40,16 @@ struct InputEvent {
   int control = 0;
 };
 
-// One field of a trace event: an integer or a text (UTF-8).
+// One field of a trace event: an integer or a text (UTF-8). A text is only
+// viewed, never copied: it must outlive the Trace call (a temporary string in
+// the call's own expression does), so that tracing allocates nothing.
 struct TraceField {
   TraceField(const char* n, long long v) : name(n), number(v), isText(false) {}
   TraceField(const char* n, std::string_view v) : name(n), text(v), isText(true) {}
   TraceField(const char* n, const char* v) : name(n), text(v ? v : ""), isText(true) {}
   const char* name;
   long long number = 0;
-  std::string text;
+  std::string_view text;
   bool isText;
 };
 

@@ -1,8 +1,15 @@
 # The Win32 layer's hosts and entry point on the native build.
 # winapi_sim: the simulated desktop (every test, kibbo-sim).
 # winapi_main: the layer's main(), which calls the program's WinMain.
+# winapi_core gets its text libraries here too.
 find_package(PNG REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
+
+# The layer draws the texts of dialogs and message boxes itself: faces found
+# through fontconfig, glyphs rendered by FreeType.
+find_package(Freetype REQUIRED)
+find_package(Fontconfig REQUIRED)
+target_link_libraries(winapi_core PUBLIC Freetype::Freetype Fontconfig::Fontconfig)
 
 file(GLOB KIBBO_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/winapi/hosts/sim/*.cpp)
 add_library(winapi_sim STATIC ${KIBBO_SIM_SOURCES})

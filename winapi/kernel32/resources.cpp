@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "windows.h"
 
@@ -47,7 +48,25 @@ resfile::Id ResourceId(LPCSTR nameOrType) {
   return resfile::Id::string(nameOrType);
 }
 
+namespace {
+// Names the simulated desktop hides for a test (its scenario's "hideResources"):
+// the module then behaves as if it lacked them. Empty in every real run.
+std::vector<std::string>& HiddenNames() {
+  static auto* names = new std::vector<std::string>;  // never destroyed, like the layer
+  return *names;
+}
+
+bool IsHidden(const resfile::Id& name) {
+  for (const std::string& hidden : HiddenNames())
+    if (name.isName() && name.matches(resfile::Id::string(hidden))) return true;
+  return false;
+}
+}  // namespace
+
+void HideProgramResources(const std::vector<std::string>& names) { HiddenNames() = names; }
+
 const resfile::Resource* FindProgramResource(const resfile::Id& type, const resfile::Id& name) {
+  if (IsHidden(name)) return nullptr;
   return ProgramResources().find(type, name);
 }
 
@@ -86,7 +105,8 @@ HRSRC WINAPI FindResourceExA(HMODULE module, LPCSTR type, LPCSTR name, WORD lang
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  const resfile::Resource* r = ProgramResources().find(ResourceId(type), ResourceId(name), language);
+  const resfile::Id id = ResourceId(name);
+  const resfile::Resource* r = IsHidden(id) ? nullptr : ProgramResources().find(ResourceId(type), id, language);
   if (!r) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;

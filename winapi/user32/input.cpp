@@ -74,6 +74,9 @@ void DeliverHostInput(const InputEvent& e) {
       HWND target = KeyTarget();
       if (!target) break;
       unsigned vk = e.key & 0xff;
+      // Shift reads as held from this key on until a key without it, so
+      // that GetKeyState(VK_SHIFT) tells a Shift+Tab from a Tab.
+      TheInput().keys[VK_SHIFT] = e.shift;
       QueueInput(MSG{target, WM_KEYDOWN, vk, 1, 0, {0, 0}});
       QueueInput(MSG{target, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u), 0, {0, 0}});
       break;

@@ -3,6 +3,7 @@
 // Unit tests of the layer and of the program start every case with sim::Reset.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,11 @@ namespace sim {
 
 // Resets the layer (windows, classes, timers, queues, handles but the stock
 // objects) and starts a new desktop from a scenario in JSON ("{}" for the
-// defaults). The trace is kept in memory. False, with `error` set, when the
-// scenario is bad; the old desktop then stays.
-bool Reset(const std::string& scenarioJson, std::string* error = nullptr);
+// defaults). The trace is kept in memory, or written to `traceFile` instead
+// (as kibbo-sim writes it; the host closes that file at the next reset). False, with
+// `error` set, when the scenario is bad; the old desktop then stays.
+bool Reset(const std::string& scenarioJson, std::string* error = nullptr,
+           std::FILE* traceFile = nullptr);
 
 // The trace lines so far (JSON objects), and those of one event.
 const std::vector<std::string>& TraceLines();

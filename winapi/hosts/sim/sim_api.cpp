@@ -22,7 +22,7 @@ namespace sim {
 
 using winapi::sim::TheSimHost;
 
-bool Reset(const std::string& scenarioJson, std::string* error) {
+bool Reset(const std::string& scenarioJson, std::string* error, std::FILE* traceFile) {
   winapi::sim::SimScenario scenario;
   std::string why;
   if (!winapi::sim::SimParseScenario(scenarioJson, scenario, why)) {
@@ -32,7 +32,7 @@ bool Reset(const std::string& scenarioJson, std::string* error) {
   winapi::sim::SimHost& host = TheSimHost();  // made first, so its defaults never outlive the reset
   winapi::ResetLayerState();
   winapi::sim::Boxes().clear();
-  host.Load(scenario, nullptr);
+  host.Load(scenario, traceFile);
   return true;
 }
 

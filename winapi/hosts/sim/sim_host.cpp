@@ -4,6 +4,7 @@
 #include "hosts/sim/sim_host.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,11 @@
 #include "hosts/sim/sim_messagebox.h"
 #include "kernel32/layer_state.h"
 #include "kernel32/process.h"
+
+namespace winapi {
+// The resource names the program's module hides from now on (kernel32/resources.cpp).
+void HideProgramResources(const std::vector<std::string>& names);
+}  // namespace winapi
 
 namespace winapi::sim {
 
@@ -61,6 +67,12 @@ std::string IsoUtc(int64_t ms) {
   return out + "Z";
 }
 
+void AppendNumber(std::string& out, long long n) {
+  char digits[24];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+  out.append(digits, end);
+}
+
 void AppendJsonString(std::string& out, std::string_view s) {
   out += '"';
   for (char c : s) {
@@ -96,6 +108,7 @@ void SimHost::Load(const SimScenario& scenario, std::FILE* traceFile) {
   scenario_.events.insert(at, end);
 
   ConfigureTimerFailures(scenario_.timerLimit, scenario_.setTimerFailsAfter);
+  HideProgramResources(scenario_.hiddenResources);
   screen_.Init(scenario_.width, scenario_.height, scenario_.bitsPerPixel);
   for (const SimForeignWindow& w : scenario_.windows) screen_.AddForeign(w.x, w.y, w.w, w.h, w.classWord);
   now_ = 0;
@@ -104,8 +117,11 @@ void SimHost::Load(const SimScenario& scenario, std::FILE* traceFile) {
   cursorY_ = scenario_.cursorY >= 0 ? scenario_.cursorY : scenario_.height / 2;
   if (traceFile_ && traceFile_ != traceFile && traceFile_ != stdout) std::fclose(traceFile_);
   traceFile_ = traceFile;
-  lines_.clear();
+  kept_.clear();
+  keptEnds_.clear();
+  keptLines_.clear();
   exited_ = false;
+  answerDue_.clear();
   timedSnapshots_.clear();
   for (const SimSnapshotTime& s : scenario_.snapshotTimes)
     if (s.kind == SimSnapshotTime::At) timedSnapshots_.push_back(s.t);
@@ -142,7 +158,9 @@ bool SimHost::WaitEvent(bool hasDeadline, uint32_t deadline, InputEvent& event) 
   }
   // Scripted events due by the deadline come first, a timer due at the same
   // moment after them.
-  while (nextEvent_ < scenario_.events.size() && scenario_.events[nextEvent_].t <= target) {
+  for (;;) {
+    if (AnswerMessageBox(target, event)) return true;
+    if (nextEvent_ >= scenario_.events.size() || scenario_.events[nextEvent_].t > target) break;
     const SimEvent& e = scenario_.events[nextEvent_++];
     AdvanceTo(e.t);
     event = InputEvent{};
@@ -165,6 +183,7 @@ bool SimHost::WaitEvent(bool hasDeadline, uint32_t deadline, InputEvent& event) 
       case SimEvent::Key:
         event.type = InputEvent::Key;
         event.key = e.key;
+        event.shift = e.shift;
         return true;
       case SimEvent::Destroy:
         event.type = InputEvent::DestroyAll;
@@ -187,6 +206,21 @@ bool SimHost::WaitEvent(bool hasDeadline, uint32_t deadline, InputEvent& event) 
   }
   AdvanceTo(target);
   return false;
+}
+
+// The innermost open message box, if the scenario has not answered it by its
+// time, is answered now: its OK button is clicked. A scripted event due at the
+// same moment comes first.
+bool SimHost::AnswerMessageBox(uint64_t target, InputEvent& event) {
+  constexpr uint64_t kClicked = std::numeric_limits<uint64_t>::max();
+  if (answerDue_.empty() || answerDue_.back() == kClicked || answerDue_.back() > target) return false;
+  if (nextEvent_ < scenario_.events.size() && scenario_.events[nextEvent_].t <= answerDue_.back()) return false;
+  AdvanceTo(answerDue_.back());
+  answerDue_.back() = kClicked;
+  event = InputEvent{};
+  event.type = InputEvent::ClickControl;
+  event.control = 1;  // IDOK
+  return true;
 }
 
 void SimHost::CursorPos(int& x, int& y) {
@@ -267,33 +301,52 @@ bool SimHost::ClassesRootValue(std::string_view keyPath, std::string& value) {
 
 bool SimHost::ClassesRootWritable() { return !scenario_.registryDeniesFullAccess; }
 
+// Formats into the reused line and appends to the kept text: once both have
+// grown to their size, tracing allocates nothing (a frame is traced on every
+// GetBitmapBits of a tick).
 void SimHost::Trace(const char* event, std::initializer_list<TraceField> fields) {
-  std::string line = "{\"t\":" + std::to_string(now_) + ",\"ev\":";
+  std::string& line = line_;
+  line.clear();
+  line += "{\"t\":";
+  AppendNumber(line, static_cast<long long>(now_));
+  line += ",\"ev\":";
   AppendJsonString(line, event);
   for (const TraceField& f : fields) {
     line += ',';
     AppendJsonString(line, f.name);
     line += ':';
     if (f.isText) AppendJsonString(line, f.text);
-    else line += std::to_string(f.number);
+    else AppendNumber(line, f.number);
   }
   line += '}';
-  // A message box is not drawn yet on this desktop: the trace of it is the
-  // box, and the test API keeps it.
+  // The test API keeps every message box from its trace line, and the box
+  // is answered for the scenario in time unless the scenario does it first.
   if (std::strcmp(event, "messageBox") == 0) {
-    std::string text, caption;
+    std::string_view text, caption;
     for (const TraceField& f : fields) {
       if (std::strcmp(f.name, "text") == 0) text = f.text;
       if (std::strcmp(f.name, "caption") == 0) caption = f.text;
     }
-    RecordMessageBox(text, caption);
+    RecordMessageBox(std::string(text), std::string(caption));
+    answerDue_.push_back(now_ + scenario_.messageBoxAnswerMs);
   }
+  if (std::strcmp(event, "messageBoxAnswer") == 0 && !answerDue_.empty()) answerDue_.pop_back();
   if (traceFile_) {
-    std::fputs(line.c_str(), traceFile_);
+    std::fwrite(line.data(), 1, line.size(), traceFile_);
     std::fputc('\n', traceFile_);
   } else {
-    lines_.push_back(std::move(line));
+    kept_ += line;
+    keptEnds_.push_back(kept_.size());
   }
+}
+
+const std::vector<std::string>& SimHost::TraceLines() const {
+  // Only the lines added since the last call are cut out of the kept text.
+  for (size_t i = keptLines_.size(); i < keptEnds_.size(); ++i) {
+    const size_t begin = i == 0 ? 0 : keptEnds_[i - 1];
+    keptLines_.emplace_back(kept_, begin, keptEnds_[i] - begin);
+  }
+  return keptLines_;
 }
 
 void SimHost::TakeSnapshot(const std::string& label) {

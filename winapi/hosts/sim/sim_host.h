@@ -28,8 +28,8 @@ class SimHost final : public Host {
   bool WaitEvent(bool hasDeadline, uint32_t deadline, InputEvent& event) override;
   void CursorPos(int& x, int& y) override;
 
-  int ScreenWidth() override { return screen_.Width(); }
-  int ScreenHeight() override { return screen_.Height(); }
+  int ScreenWidth() override { return ++widthAsks_, screen_.Width(); }
+  int ScreenHeight() override { return ++heightAsks_, screen_.Height(); }
   int BitsPerPixel() override { return screen_.BitsPerPixel(); }
   void ReadScreen(int x, int y, int w, int h, uint8_t* dst, int dstStride) override;
   void WriteScreen(int x, int y, int w, int h, const uint8_t* src, int srcStride) override;
@@ -54,9 +54,16 @@ class SimHost final : public Host {
 
   void Trace(const char* event, std::initializer_list<TraceField> fields) override;
 
+  // Test hooks: the user moves the cursor between two calls, and how often the
+  // screen's width and height have been asked (GetSystemMetrics, display DCs).
+  void MoveCursor(int x, int y) { cursorX_ = x, cursorY_ = y; }
+  long WidthAsks() const { return widthAsks_; }
+  long HeightAsks() const { return heightAsks_; }
+
   // For the test API and the exit handler.
   SimScreen& Screen() { return screen_; }
-  const std::vector<std::string>& TraceLines() const { return lines_; }
+  // The lines kept in memory so far (none when the trace goes to a file).
+  const std::vector<std::string>& TraceLines() const;
   uint64_t Now() const { return now_; }
   const SimScenario& Scenario() const { return scenario_; }
   void Exiting(int code);
@@ -65,6 +72,7 @@ class SimHost final : public Host {
 
  private:
   void AdvanceTo(uint64_t t);
+  bool AnswerMessageBox(uint64_t target, InputEvent& event);
   void TakeSnapshot(const std::string& label);
 
   SimScenario scenario_;
@@ -75,8 +83,18 @@ class SimHost final : public Host {
   std::vector<uint64_t> timedSnapshots_;
   int cursorX_ = 0, cursorY_ = 0;
   std::FILE* traceFile_ = nullptr;
-  std::vector<std::string> lines_;
+  // The line being written, reused for every event, and the lines kept in
+  // memory back to back with their end offsets. All three keep their capacity
+  // across loads, so a run allocates for its trace only while the trace grows
+  // past the longest one before it.
+  std::string line_;
+  std::string kept_;
+  std::vector<size_t> keptEnds_;
+  mutable std::vector<std::string> keptLines_;  // TraceLines, filled in on demand
   bool exited_ = false;
+  // When each open message box is answered for the scenario, innermost last.
+  std::vector<uint64_t> answerDue_;
+  long widthAsks_ = 0, heightAsks_ = 0;  // never reset: tests compare before and after
 };
 
 // The one simulated desktop of the process, made on first use.

@@ -1,5 +1,5 @@
-// How MessageBoxA reaches the simulated desktop: for now the box is not
-// drawn; it is recorded (trace and test API) and answered with OK at once.
+// How MessageBoxA reaches the simulated desktop: the layer draws the box;
+// its trace line is recorded here for the test API (sim::MessageBoxes).
 #pragma once
 #include <string>
 

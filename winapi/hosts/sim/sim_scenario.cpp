@@ -91,7 +91,16 @@ SimEvent ParseEvent(const json& e) {
     ev.control = IntIn(e["click"], "click", -65536, 65535);
   } else if (e.contains("key")) {
     ev.type = SimEvent::Key;
-    ev.key = KeyCode(e["key"]);
+    const json& k = e["key"];
+    // "Shift+Tab": the key with Shift held.
+    if (k.is_string() && k.get<std::string>().size() > 6 &&
+        !SimCaseless()(k.get<std::string>().substr(0, 6), "Shift+") &&
+        !SimCaseless()("Shift+", k.get<std::string>().substr(0, 6))) {
+      ev.shift = true;
+      ev.key = KeyCode(json(k.get<std::string>().substr(6)));
+    } else {
+      ev.key = KeyCode(k);
+    }
   } else if (e.contains("destroy")) {
     ev.type = SimEvent::Destroy;
   } else {
@@ -135,9 +144,9 @@ bool SimParseScenario(const std::string& text, SimScenario& out, std::string& er
     if (j.contains("height")) sc.height = IntIn(j["height"], "height", 16, 8192);
     if (j.contains("bitsPerPixel")) {
       sc.bitsPerPixel = IntIn(j["bitsPerPixel"], "bitsPerPixel", 1, 64);
-      if (sc.bitsPerPixel != 8 && sc.bitsPerPixel != 16 && sc.bitsPerPixel != 24 &&
-          sc.bitsPerPixel != 32)
-        throw Fault{"bitsPerPixel must be 8, 16, 24 or 32"};
+      if (sc.bitsPerPixel != 4 && sc.bitsPerPixel != 8 && sc.bitsPerPixel != 16 &&
+          sc.bitsPerPixel != 24 && sc.bitsPerPixel != 32)
+        throw Fault{"bitsPerPixel must be 8, 16, 24 or 32 (or 4, a display the program cannot draw on)"};
     }
     if (j.contains("tickCount")) {
       const json& v = j["tickCount"];
@@ -195,6 +204,18 @@ bool SimParseScenario(const std::string& text, SimScenario& out, std::string& er
     if (j.contains("timerLimit")) sc.timerLimit = IntIn(j["timerLimit"], "timerLimit", 0, 10000);
     if (j.contains("setTimerFailsAfter"))
       sc.setTimerFailsAfter = IntIn(j["setTimerFailsAfter"], "setTimerFailsAfter", -1, 1000000000);
+    if (j.contains("hideResources")) {
+      const json& h = j["hideResources"];
+      if (!h.is_array()) throw Fault{"hideResources must be an array of resource names"};
+      for (const json& name : h) {
+        if (!name.is_string() || name.get<std::string>().empty())
+          throw Fault{"hideResources must be an array of resource names"};
+        sc.hiddenResources.push_back(name.get<std::string>());
+      }
+    }
+    if (j.contains("messageBoxAnswerMs"))
+      sc.messageBoxAnswerMs =
+          static_cast<uint64_t>(IntIn(j["messageBoxAnswerMs"], "messageBoxAnswerMs", 0, 2000000000));
     if (j.contains("until")) sc.until = static_cast<uint64_t>(IntIn(j["until"], "until", 0, 2000000000));
     if (j.contains("snapshots")) {
       const json& s = j["snapshots"];

@@ -22,6 +22,7 @@ struct SimEvent {
   int button = 0;      // Press/Release: 0 left, 1 right, 2 middle
   int control = 0;     // Click
   unsigned key = 0;    // Key: virtual-key code
+  bool shift = false;  // Key: with Shift held ("Shift+Tab")
 };
 
 struct SimSnapshotTime {
@@ -36,6 +37,8 @@ struct SimCaseless {
 };
 
 struct SimScenario {
+  // 8, 16, 24 or 32 bits per pixel; 4 is a 16-colour display that GDI keeps
+  // but cannot copy pixels of, for the program's unknown-depth path.
   int width = 1024, height = 768, bitsPerPixel = 32;
   uint32_t tickCount = 5000;
   int64_t utcMs = 1767225600000;  // 2026-01-01T00:00:00Z
@@ -47,7 +50,13 @@ struct SimScenario {
   bool soundDevice = true;  // false: every PlaySound fails, as with no device
   int timerLimit = 10000;        // live timers before SetTimer fails
   int setTimerFailsAfter = -1;   // SetTimer calls that succeed before all fail (-1: never)
+  // Resource names the program's module seems to lack (any type), so that
+  // tests reach the paths of a missing resource. Compared without case.
+  std::vector<std::string> hiddenResources;
   uint64_t until = 60000;
+  // A message box that the scenario leaves alone is answered with OK this
+  // long after it opens, so that a run never waits on one for good.
+  uint64_t messageBoxAnswerMs = 500;
   std::string snapshotDir;
   std::vector<SimSnapshotTime> snapshotTimes;
 };

@@ -17,6 +17,12 @@ constexpr uint8_t kStatic[20][3] = {
     {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
     {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
 
+// A 16-colour display's colours, in the order of the Windows VGA palette.
+constexpr uint8_t kSixteen[16][3] = {
+    {0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
+    {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
+    {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+
 uint32_t Hash(uint32_t x, uint32_t y) {
   uint32_t h = x * 0x9E3779B1u ^ (y + 0x7F4A7C15u) * 0x85EBCA77u;
   h ^= h >> 15;
@@ -46,6 +52,17 @@ bool CoveredBy(const std::vector<const SimWindow*>& above, int px, int py,
   return false;
 }
 
+// Whether any of the first n windows of the z-order (those above a window)
+// shows over the screen rectangle (x, y, w, h).
+bool AnyAbove(const std::vector<std::unique_ptr<SimWindow>>& order, size_t n, int x, int y, int w,
+              int h) {
+  for (size_t i = 0; i < n && i < order.size(); ++i) {
+    const SimWindow& o = *order[i];
+    if (o.visible && o.x < x + w && x < o.x + o.w && o.y < y + h && y < o.y + o.h) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void SimDefaultPalette(uint8_t (*rgb)[3]) {
@@ -63,8 +80,11 @@ void SimScreen::Init(int width, int height, int bitsPerPixel) {
   width_ = width;
   height_ = height;
   bpp_ = bitsPerPixel;
-  bytes_ = bitsPerPixel / 8;
+  // A 4-bit display keeps one colour index per byte here; GDI never copies
+  // its pixels (it has no whole-byte format), so only pictures read them.
+  bytes_ = bitsPerPixel == 4 ? 1 : bitsPerPixel / 8;
   SimDefaultPalette(palette_);
+  if (bitsPerPixel == 4) std::memcpy(palette_, kSixteen, sizeof kSixteen);
   order_.clear();
   nextId_ = 1;
   DrawWallpaper();
@@ -73,6 +93,16 @@ void SimScreen::Init(int width, int height, int bitsPerPixel) {
 
 void SimScreen::Encode(uint8_t r, uint8_t g, uint8_t b, uint8_t* out) const {
   switch (bpp_) {
+    case 4: {  // the nearest of the sixteen colours
+      int best = 0, bestDistance = 1 << 30;
+      for (int i = 0; i < 16; ++i) {
+        const int dr = r - kSixteen[i][0], dg = g - kSixteen[i][1], db = b - kSixteen[i][2];
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) best = i, bestDistance = distance;
+      }
+      out[0] = static_cast<uint8_t>(best);
+      break;
+    }
     case 8:  // the colour cube of the starting palette
       out[0] = static_cast<uint8_t>(10 + (r + 25) / 51 * 36 + (g + 25) / 51 * 6 + (b + 25) / 51);
       break;
@@ -92,6 +122,7 @@ void SimScreen::Encode(uint8_t r, uint8_t g, uint8_t b, uint8_t* out) const {
 
 void SimScreen::Decode(const uint8_t* px, uint8_t rgb[3]) const {
   switch (bpp_) {
+    case 4:
     case 8:
       std::memcpy(rgb, palette_[px[0]], 3);
       break;
@@ -236,8 +267,11 @@ void SimScreen::Change(SimWindow& win, Geometry next, Stacking stacking) {
   const Span oldSpan = win.visible ? Clip(win.x, win.y, win.w, win.h, width_, height_) : Span{0, 0, 0, 0};
   const int oldX = win.x, oldY = win.y, oldW = win.w, oldH = win.h;
   const bool oldVisible = win.visible;
+  // Only windows above that overlap the old rectangle matter to wasTop.
+  const bool clearBefore = !AnyAbove(order_, IndexOf(win), oldX, oldY, oldW, oldH);
   std::vector<const SimWindow*> aboveBefore;
-  for (size_t i = 0, n = IndexOf(win); i < n; ++i) aboveBefore.push_back(order_[i].get());
+  if (!clearBefore)
+    for (size_t i = 0, n = IndexOf(win); i < n; ++i) aboveBefore.push_back(order_[i].get());
   auto wasTop = [&](int px, int py) {
     return oldVisible && px >= oldX && py >= oldY && px < oldX + oldW && py < oldY + oldH &&
            !CoveredBy(aboveBefore, px, py);
@@ -246,6 +280,10 @@ void SimScreen::Change(SimWindow& win, Geometry next, Stacking stacking) {
   win.x = next.x, win.y = next.y, win.w = std::max(next.w, 0), win.h = std::max(next.h, 0);
   win.visible = next.visible;
   Restack(win, stacking);
+  if (clearBefore && !AnyAbove(order_, IndexOf(win), win.x, win.y, win.w, win.h)) {
+    ChangeInTheClear(win, oldSpan.x0, oldSpan.y0, oldSpan.x1, oldSpan.y1);
+    return;
+  }
   std::vector<const SimWindow*> aboveAfter;
   for (size_t i = 0, n = IndexOf(win); i < n; ++i) aboveAfter.push_back(order_[i].get());
 
@@ -288,6 +326,58 @@ void SimScreen::Change(SimWindow& win, Geometry next, Stacking stacking) {
     }
 }
 
+// Change for a window that no other window covers, before or after: the same
+// result, row by row. The new rectangle takes what the screen shows there, and
+// only the uncovered part of the old one repaints from what lies beneath.
+void SimScreen::ChangeInTheClear(SimWindow& win, int oldX0, int oldY0, int oldX1, int oldY1) {
+  const Span oldSpan{oldX0, oldY0, oldX1, oldY1};
+  if (win.visible) {
+    win.picture.assign(static_cast<size_t>(win.w) * win.h * bytes_, 0);
+    Span s = Clip(win.x, win.y, win.w, win.h, width_, height_);
+    if (!s.Empty())
+      for (int py = s.y0; py < s.y1; ++py)
+        std::memcpy(&win.picture[(static_cast<size_t>(py - win.y) * win.w + (s.x0 - win.x)) * bytes_],
+                    &screen_[(static_cast<size_t>(py) * width_ + s.x0) * bytes_],
+                    static_cast<size_t>(s.x1 - s.x0) * bytes_);
+  } else if (static_cast<size_t>(win.w) * win.h * bytes_ != win.picture.size()) {
+    win.picture.assign(static_cast<size_t>(win.w) * win.h * bytes_, 0);
+  }
+  // Each row of the old rectangle leaves at most two runs outside the new one.
+  for (int py = oldSpan.y0; py < oldSpan.y1; ++py) {
+    const bool rowInNew = win.visible && py >= win.y && py < win.y + win.h;
+    const int cut0 = rowInNew ? std::clamp(win.x, oldSpan.x0, oldSpan.x1) : oldSpan.x1;
+    const int cut1 = rowInNew ? std::clamp(win.x + win.w, oldSpan.x0, oldSpan.x1) : oldSpan.x1;
+    RepaintRun(win, py, oldSpan.x0, cut0);
+    RepaintRun(win, py, cut1, oldSpan.x1);
+  }
+}
+
+// Repaints screen row py from x0 to x1 with what lies beneath `win`: the
+// wallpaper at once where no other window crosses the run, else pixel by pixel.
+void SimScreen::RepaintRun(const SimWindow& win, int py, int x0, int x1) {
+  if (x0 >= x1) return;
+  bool crossed = false;
+  for (auto& w : order_)
+    if (w.get() != &win && w->visible && py >= w->y && py < w->y + w->h && w->x < x1 && x0 < w->x + w->w)
+      crossed = true;
+  uint8_t* row = &screen_[(static_cast<size_t>(py) * width_ + x0) * bytes_];
+  if (!crossed) {
+    std::memcpy(row, &wallpaper_[(static_cast<size_t>(py) * width_ + x0) * bytes_],
+                static_cast<size_t>(x1 - x0) * bytes_);
+    return;
+  }
+  for (int px = x0; px < x1; ++px) std::memcpy(row + static_cast<size_t>(px - x0) * bytes_, Beneath(win, px, py), bytes_);
+}
+
+// What shows at a screen point when `win` is not there: the top other window's
+// picture, or the wallpaper.
+const uint8_t* SimScreen::Beneath(const SimWindow& win, int px, int py) const {
+  for (auto& w : order_)
+    if (w.get() != &win && w->Contains(px, py))
+      return &w->picture[(static_cast<size_t>(py - w->y) * w->w + (px - w->x)) * bytes_];
+  return &wallpaper_[(static_cast<size_t>(py) * width_ + px) * bytes_];
+}
+
 void SimScreen::Place(HostWindowId id, int x, int y, int w, int h, Stacking stacking) {
   if (SimWindow* win = Find(id)) Change(*win, {x, y, w, h, win->visible}, stacking);
 }
@@ -308,6 +398,11 @@ void SimScreen::Paint(HostWindowId id, int x, int y, int w, int h, const uint8_t
   SimWindow* win = Find(id);
   if (!win || !src) return;
   Span s = Clip(x, y, w, h, win->w, win->h);  // client coordinates
+  if (s.Empty()) return;
+  if (!AnyAbove(order_, IndexOf(*win), win->x + s.x0, win->y + s.y0, s.x1 - s.x0, s.y1 - s.y0)) {
+    PaintInTheClear(*win, s.x0, s.y0, s.x1, s.y1, x, y, src, srcStride);
+    return;
+  }
   std::vector<const SimWindow*> above;
   for (size_t i = 0, n = IndexOf(*win); i < n; ++i) above.push_back(order_[i].get());
   for (int cy = s.y0; cy < s.y1; ++cy) {
@@ -319,6 +414,25 @@ void SimScreen::Paint(HostWindowId id, int x, int y, int w, int h, const uint8_t
       if (win->visible && sx >= 0 && sy >= 0 && sx < width_ && sy < height_ && !CoveredBy(above, sx, sy))
         std::memcpy(&screen_[(static_cast<size_t>(sy) * width_ + sx) * bytes_], px, bytes_);
     }
+  }
+}
+
+// Paint for an area that no other window covers: whole rows into the window's
+// picture and, where it lies on the screen, into the framebuffer.
+void SimScreen::PaintInTheClear(SimWindow& win, int x0, int y0, int x1, int y1, int x, int y,
+                                const uint8_t* src, int srcStride) {
+  const Span s{x0, y0, x1, y1};  // client coordinates, clipped to the window
+  const size_t rowBytes = static_cast<size_t>(s.x1 - s.x0) * bytes_;
+  for (int cy = s.y0; cy < s.y1; ++cy) {
+    const uint8_t* row = src + static_cast<ptrdiff_t>(cy - y) * srcStride + static_cast<ptrdiff_t>(s.x0 - x) * bytes_;
+    std::memcpy(&win.picture[(static_cast<size_t>(cy) * win.w + s.x0) * bytes_], row, rowBytes);
+    const int sy = win.y + cy;
+    if (!win.visible || sy < 0 || sy >= height_) continue;
+    const int sx0 = std::max(win.x + s.x0, 0), sx1 = std::min(win.x + s.x1, width_);
+    if (sx0 >= sx1) continue;
+    std::memcpy(&screen_[(static_cast<size_t>(sy) * width_ + sx0) * bytes_],
+                row + static_cast<ptrdiff_t>(sx0 - (win.x + s.x0)) * bytes_,
+                static_cast<size_t>(sx1 - sx0) * bytes_);
   }
 }
 

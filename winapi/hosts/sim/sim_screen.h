@@ -68,6 +68,12 @@ class SimScreen {
   };
   void Change(SimWindow& win, Geometry next, Stacking stacking);
   void Restack(SimWindow& win, Stacking stacking);
+  // Row-by-row forms of Change and Paint for when no window above overlaps.
+  void ChangeInTheClear(SimWindow& win, int oldX0, int oldY0, int oldX1, int oldY1);
+  void PaintInTheClear(SimWindow& win, int x0, int y0, int x1, int y1, int x, int y,
+                       const uint8_t* src, int srcStride);
+  void RepaintRun(const SimWindow& win, int py, int x0, int x1);
+  const uint8_t* Beneath(const SimWindow& win, int px, int py) const;
   size_t IndexOf(const SimWindow& win) const;
   void DrawWallpaper();
   void DrawForeignPicture(SimWindow& win, int number);

@@ -107,7 +107,8 @@ TEST(Run, BadScenariosAreRefusedByName) {
     const char* json;
     const char* mentions;
   } cases[] = {
-      {R"({"bitsPerPixel": 4})", "bitsPerPixel"},
+      {R"({"bitsPerPixel": 12})", "bitsPerPixel"},
+      {R"({"hideResources": "WALK3"})", "hideResources"},
       {R"({"width": "wide"})", "width"},
       {R"({"utc": "yesterday"})", "utc"},
       {R"({"events": [{"t": 5, "press": "thumb"}]})", "button"},

@@ -1,0 +1,109 @@
+// The pet record and the generator: what a fresh Pet(4, 1, 110) holds, the
+// generator's sequence for known seeds, and the draws the constructor takes
+// from the tick count and WinMain's later re-seed from the time of day.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/tests/program_fixture.h"
+#include "behaviour/random.h"
+
+namespace {
+
+// The rule, written out again: seed = seed * 214013 + 2531011 (mod 2^32),
+// result = bits 16..30.
+struct Rule {
+  uint32_t seed;
+  int Next() {
+    seed = seed * 214013u + 2531011u;
+    return static_cast<int>(seed >> 16 & 0x7FFF);
+  }
+};
+
+std::vector<int> Draws(int count) {
+  std::vector<int> out;
+  for (int i = 0; i < count; ++i) out.push_back(RandomNext());
+  return out;
+}
+
+std::vector<int> RuleDraws(uint32_t seed, int count) {
+  Rule rule{seed};
+  std::vector<int> out;
+  for (int i = 0; i < count; ++i) out.push_back(rule.Next());
+  return out;
+}
+
+TEST(Generator, SeedOneGivesTheClassicSequence) {
+  RandomSeed(1);
+  EXPECT_EQ(Draws(8), (std::vector<int>{41, 18467, 6334, 26500, 19169, 15724, 11478, 29358}));
+}
+
+TEST(Generator, FollowsTheRuleForAnySeed) {
+  for (uint32_t seed : {0u, 2096u, 3599u, 5000u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+    RandomSeed(seed);
+    const std::vector<int> draws = Draws(1000);
+    EXPECT_EQ(draws, RuleDraws(seed, 1000)) << "seed " << seed;
+    for (int d : draws) ASSERT_TRUE(d >= 0 && d <= 32767) << "seed " << seed;
+  }
+}
+
+TEST(PetRecord, ConstructorSetsItsFieldsAndDrawsThreeTimesFromTheTickCount) {
+  for (uint32_t tickCount : {0u, 5000u, 123456789u, 0xFFFFFFF0u}) {
+    program::ResetProgram(R"({"tickCount": )" + std::to_string(tickCount) + "}");
+    SCOPED_TRACE("tickCount " + std::to_string(tickCount));
+    EXPECT_EQ(pet.margin, 4);
+    EXPECT_EQ(pet.border, 8);
+    EXPECT_EQ(pet.baseInterval, 110);
+    EXPECT_EQ(pet.inputMode, INPUT_FREE);
+    EXPECT_EQ(pet.soundMode, 1);
+    EXPECT_EQ(pet.frameDirection, STEP_FORWARD);
+    EXPECT_EQ(pet.zOrderAfter, HWND_TOPMOST);
+    EXPECT_EQ(pet.state, 0);
+    EXPECT_EQ(pet.action, 0);
+    EXPECT_EQ(pet.stateTicks, 0);
+    EXPECT_EQ(pet.maxFrameBytes, 0);
+    EXPECT_EQ(pet.currentFrame, nullptr);
+    for (int i = 0; i < ACTION_COUNT; ++i) {
+      EXPECT_EQ(pet.actionMoveMode[i], MOVE_STAY) << "action " << i;
+      EXPECT_EQ(pet.actions[i].next, nullptr) << "action " << i;
+      EXPECT_EQ(pet.actions[i].previous, nullptr) << "action " << i;
+      EXPECT_EQ(pet.actions[i].bitmap, nullptr) << "action " << i;
+    }
+
+    Rule rule{tickCount};
+    const int x = rule.Next() % 500, y = rule.Next() % 400, id = rule.Next() % 1024;
+    EXPECT_EQ(pet.targetX, x);
+    EXPECT_EQ(pet.targetY, y);
+    EXPECT_EQ(pet.timerId, id);
+    EXPECT_TRUE(pet.targetX >= 0 && pet.targetX < 500 && pet.targetY >= 0 && pet.targetY < 400 &&
+                pet.timerId >= 0 && pet.timerId < 1024);
+    // Exactly three draws: the generator goes on from the fourth.
+    EXPECT_EQ(RandomNext(), rule.Next());
+  }
+}
+
+// Start-up re-seeds with minute * 60 + second of the UTC time; the hour, day
+// and milliseconds play no part.
+TEST(PetRecord, StartUpReseedsFromTheMinuteAndSecond) {
+  struct Case {
+    const char* utc;
+    uint32_t seed;
+  } cases[] = {
+      {"2026-12-12T12:34:56Z", 2096},
+      {"2026-12-12T03:34:56.900Z", 2096},
+      {"2031-02-28T23:34:56Z", 2096},
+      {"2026-12-12T12:34:57Z", 2097},
+      {"2026-01-01T00:00:00Z", 0},
+      {"2026-01-01T00:59:59Z", 3599},
+  };
+  for (const Case& c : cases) {
+    program::ResetProgram(std::string(R"({"utc": ")") + c.utc + R"("})");
+    ASSERT_EQ(program::StartProgram(), 0) << c.utc;
+    ASSERT_NE(pet.currentFrame, nullptr) << c.utc << ": the pet did not start";
+    EXPECT_EQ(Draws(20), RuleDraws(c.seed, 20)) << c.utc;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// Whole runs of the real program (kibbo-sim) to the end of its process: the
+// trace opens with start and closes with exit, the loop ends on WM_DESTROY
+// (from the system or from the dialog's Quit button), WinMain's 0 is the exit
+// code, and Pet::Shutdown runs exactly once, leaving the screen as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/tests/sim_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rule {  // the generator's rule, to know the timer id and the start position
+  uint32_t seed;
+  int Next() {
+    seed = seed * 214013u + 2531011u;
+    return static_cast<int>(seed >> 16 & 0x7FFF);
+  }
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What every clean end looks like: the quit message is posted once, the exit
+// handler's Shutdown stops the pet's timer once after it, the process exits
+// with WinMain's 0, and the only GDI object left is the logical palette, which
+// lives until the process ends.
+void ExpectCleanEnd(const simrun::Run& run, int timerId) {
+  ASSERT_TRUE(run.error.empty()) << run.error;
+  ASSERT_GE(run.trace.size(), 2u);
+  EXPECT_EQ(run.trace.front()["ev"], "start");
+  EXPECT_EQ(run.trace.back()["ev"], "exit");
+  EXPECT_EQ(run.trace.back()["code"], 0);
+  EXPECT_EQ(run.trace.back()["gdiObjects"], 1);
+  EXPECT_EQ(run.exitCode, 0);
+  ASSERT_EQ(run.Of("quit").size(), 1u);
+  EXPECT_EQ(run.Of("quit")[0]["code"], 0);
+  int stopsAfterQuit = 0;
+  for (size_t i = run.First("quit"); i < run.trace.size(); ++i) {
+    if (run.trace[i]["ev"] == "KillTimer") {
+      ++stopsAfterQuit;
+      EXPECT_EQ(run.trace[i]["id"], timerId);
+    }
+    EXPECT_NE(run.trace[i]["ev"], "frame") << "the pet drew after the quit message";
+  }
+  EXPECT_EQ(stopsAfterQuit, 1) << "Pet::Shutdown must run exactly once, at exit";
+}
+
+class ScenarioRun : public ::testing::Test {
+ protected:
+  fs::path SnapshotDir(const std::string& name) {
+    fs::path dir = fs::path(KIBBO_BINARY_DIR) / "test-runs" / name;
+    fs::remove_all(dir);
+    return dir;
+  }
+};
+
+TEST_F(ScenarioRun, LivesUntilTheSystemEndsItThenLeavesTheScreenAsItWas) {
+  const fs::path dir = SnapshotDir("until");
+  const simrun::Run run = simrun::RunKibboSim(
+      "until", R"({"tickCount": 4242, "until": 20000, "snapshots": {"dir": ")" + dir.string() +
+                   R"(", "at": ["start", "exit"]}})");
+  Rule rule{4242};
+  rule.Next(), rule.Next();
+  ExpectCleanEnd(run, rule.Next() % 1024);
+  EXPECT_GT(run.Of("frame").size(), 100u) << "the pet should have lived for 20 s";
+  EXPECT_EQ(run.Of("quit")[0]["t"], 20000);
+  const std::string start = ReadFile(dir / "start.png");
+  ASSERT_FALSE(start.empty());
+  EXPECT_TRUE(start == ReadFile(dir / "exit.png")) << "the screen at exit differs from the start";
+}
+
+// A right click on the pet opens the options dialog; its Quit button sends
+// WM_DESTROY, and the program ends as cleanly as when the system ends it.
+TEST_F(ScenarioRun, QuitButtonEndsTheProgram) {
+  // Where the pet starts on a 1024 x 768 desktop with tick count 5000.
+  Rule rule{5000};
+  rule.Next(), rule.Next();
+  const int timerId = rule.Next() % 1024;
+  const int x = rule.Next() % (1024 - 160) + 80 + 24;
+  const int y = rule.Next() % (768 - 160) + 80 + 16;
+  const fs::path dir = SnapshotDir("quit-button");
+  const simrun::Run run = simrun::RunKibboSim(
+      "quit-button", R"({"until": 60000, "events": [
+          {"t": 0, "cursor": [)" + std::to_string(x) + ", " + std::to_string(y) + R"(]},
+          {"t": 0, "press": "right"}, {"t": 20, "release": "right"},
+          {"t": 1500, "click": 102}],
+        "snapshots": {"dir": ")" + dir.string() + R"(", "at": ["start", "exit"]}})");
+  ExpectCleanEnd(run, timerId);
+  ASSERT_EQ(run.Of("dialog").size(), 1u);
+  EXPECT_EQ(run.Of("dialog")[0]["name"], "MYDIALOG");
+  EXPECT_EQ(run.Of("quit")[0]["t"], 1500);
+  EXPECT_TRUE(ReadFile(dir / "start.png") == ReadFile(dir / "exit.png"))
+      << "the screen at exit differs from the start";
+}
+
+}  // namespace

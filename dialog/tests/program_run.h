@@ -1,0 +1,139 @@
+// The real program in-process on the simulated desktop, for the dialog's
+// scenarios: a fresh pet and globals per run, probes that look at the
+// program while it runs (thread timers, which every message loop dispatches,
+// the dialog's too), and a right or left click aimed at where the pet is.
+// Start at ResetProgram and ClickPet.
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <new>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "behaviour/pet.h"
+#include "dialog/dialog.h"
+#include "hosts/sim/sim.h"
+
+extern int dragTicks;  // behaviour/tick.cpp
+extern int facing;     // render/compose.cpp
+
+namespace dialogtest {
+
+using nlohmann::json;
+
+// Ends the last run's pet (its frames and surfaces go while their handles
+// are valid), resets the desktop, and builds the pet and the globals as
+// static initialisation does, the pet's constructor reading the new tick count.
+inline void ResetProgram(const json& scenario) {
+  pet.Shutdown();
+  std::string error;
+  if (!sim::Reset(scenario.dump(), &error)) ADD_FAILURE() << "bad scenario: " << error << "\n" << scenario.dump();
+  pet.~Pet();
+  std::memset(static_cast<void*>(&pet), 0, sizeof pet);
+  new (&pet) Pet(4, INPUT_FREE, 110);
+  appInstance = nullptr;
+  appWindow = nullptr;
+  buttonHeld = 0;
+  dialogOpen = 0;
+  dragTicks = 0;
+  facing = 0;
+  soundOption = OPTION_ON;
+  topmostOption = OPTION_ON;
+}
+
+inline int RunProgram() {
+  static char commandLine[] = "";
+  return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+}
+
+// Probes: `f` runs at virtual time `t` of the run about to start.
+inline std::map<UINT_PTR, std::function<void()>>& Probes() {
+  static std::map<UINT_PTR, std::function<void()>> probes;
+  return probes;
+}
+inline void CALLBACK RunProbe(HWND, UINT, UINT_PTR id, DWORD) {
+  auto f = Probes()[id];
+  KillTimer(nullptr, id);
+  Probes().erase(id);
+  if (f) f();
+}
+inline void At(uint64_t t, std::function<void()> f) {
+  Probes()[SetTimer(nullptr, 0, static_cast<UINT>(t - sim::Now()), RunProbe)] = std::move(f);
+}
+
+// Resets and runs the program through the scenario, probes first armed by `arm`.
+inline int RunScenario(const json& scenario, const std::function<void()>& arm = nullptr) {
+  ResetProgram(scenario);
+  Probes().clear();
+  if (arm) arm();
+  return RunProgram();
+}
+
+// The trace so far as JSON objects, all or those of one event.
+inline std::vector<json> Trace(const std::string& ev = "") {
+  std::vector<json> out;
+  for (const std::string& line : sim::TraceLines()) {
+    json j = json::parse(line);
+    if (ev.empty() || j["ev"] == ev) out.push_back(j);
+  }
+  return out;
+}
+inline std::vector<json> Between(const std::string& ev, uint64_t from, uint64_t to) {
+  std::vector<json> out;
+  for (const json& j : Trace(ev))
+    if (j["t"] >= from && j["t"] < to) out.push_back(j);
+  return out;
+}
+
+// The dialog showing now: the parent of the focused control (null if none).
+inline HWND ShowingDialog() { return GetFocus() ? GetParent(GetFocus()) : nullptr; }
+inline UINT Check(int id) { return static_cast<UINT>(SendMessageA(GetDlgItem(ShowingDialog(), id), BM_GETCHECK, 0, 0)); }
+
+// Where the pet's window is at `t` of the scenario: its last placement before
+// then (a run is the same up to `t` whatever comes later).
+inline POINT PetAt(json scenario, uint64_t t) {
+  scenario["until"] = t;
+  RunScenario(scenario);
+  std::vector<json> placed = Trace("SetWindowPos");
+  if (placed.empty()) {
+    ADD_FAILURE() << "the pet was never placed before " << t;
+    return {0, 0};
+  }
+  const json& last = placed.back();
+  return {last["x"].get<int>() + last["w"].get<int>() / 2, last["y"].get<int>() + last["h"].get<int>() / 2};
+}
+
+// Adds a press of `button` on the pet at `t`, let go `hold` ms later. The
+// pet must not lie under the dialog then (it is in the middle of the screen).
+inline void ClickPet(json& scenario, uint64_t t, const char* button = "right", uint64_t hold = 30) {
+  POINT p = PetAt(scenario, t);
+  const int width = scenario.value("width", 1024), height = scenario.value("height", 768);
+  EXPECT_FALSE(std::abs(p.x - width / 2) < 130 && std::abs(p.y - height / 2) < 160)
+      << "the pet is under the dialog at " << t << "; pick another tickCount";
+  scenario["events"].push_back({{"t", t}, {"cursor", {p.x, p.y}}});
+  scenario["events"].push_back({{"t", t}, {"press", button}});
+  scenario["events"].push_back({{"t", t + hold}, {"release", button}});
+}
+
+// The host name the program appends, as the build named it: what an empty
+// open command turns into, after its two spaces.
+inline std::string ProgramHomePage() {
+  sim::Reset(json({{"registry", {{".htm", "h"}, {"h\\shell\\open\\command", ""}}}}).dump());
+  OpenHomePage();
+  std::vector<json> launched = Trace("exec");
+  if (launched.size() != 1) return "(no launch)";
+  std::string command = launched[0]["command"];
+  return command.rfind("  ", 0) == 0 ? command.substr(2) : "(not after two spaces: " + command + ")";
+}
+
+inline void Click(json& scenario, uint64_t t, int control) {
+  scenario["events"].push_back({{"t", t}, {"click", control}});
+}
+
+}  // namespace dialogtest
