@@ -6,6 +6,10 @@ if(TARGET kibbo_program AND TARGET winapi_sim AND TARGET winapi_main)
   target_link_libraries(kibbo-sim PRIVATE kibbo_program winapi_main winapi_sim winapi_core kibbo_res_embed)
   foreach(dir app sprites render behaviour dialog)
     kibbo_test(${dir}_tests DIRS ${dir} LIBS kibbo_program winapi_sim winapi_core kibbo_res_embed)
+    # Scenario runs start the real kibbo-sim as a process of its own.
+    if(TARGET ${dir}_tests)
+      add_dependencies(${dir}_tests kibbo-sim)
+    endif()
   endforeach()
   # The shell's tests watch three calls of WinMain's through the linker's
   # --wrap (the class and window it asks for, failures of either, and every

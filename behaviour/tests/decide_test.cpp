@@ -1,0 +1,441 @@
+// Pet::Decide on a started pet: each state's rules at their time and roll
+// bounds, the first possible exits, the one roll drawn first, the target
+// picked before leaving STAND, the pacing re-arms, the sounds, the arrival
+// checks of WALK and RUN, the fall-back for an action without frames and a
+// state out of range. The roll R is set by seeding the generator.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "behaviour/tests/pet_driver.h"
+
+namespace {
+
+using namespace petdrive;
+
+class Decide : public testing::Test {
+ protected:
+  void SetUp() override { StartPet(); }  // 1024 x 768: free targets are draw mod 864 + 80
+
+  // The pet in `state` after k calls, at (300, 300) heading for (700, 600):
+  // far enough that no arrival check or target choice draws.
+  static void Prepare(int state, int k) {
+    PlacePet(300, 300);
+    pet.targetX = 700;
+    pet.targetY = 600;
+    EnterState(state);
+    pet.stateTicks = k;
+  }
+
+  // One call with roll R (the next draw is R itself); returns the seed.
+  static uint32_t DecideWithRoll(int roll) {
+    const uint32_t seed = SeedDraws({roll});
+    pet.Decide();
+    return seed;
+  }
+
+  // A free tick's bookkeeping around Decide: one more call counted.
+  static void DecideAndCount(int roll) {
+    DecideWithRoll(roll);
+    pet.stateTicks += 1;
+  }
+};
+
+struct RuleCase {
+  int state, k, roll;
+  int want;
+};
+
+// A first exit: at k - 1 the same roll gives `before` (the state itself unless
+// an earlier bound has already passed).
+struct ExitCase {
+  RuleCase exit;
+  int before;
+};
+
+std::string Describe(const RuleCase& c) {
+  return std::string(ActionName(c.state)) + " k " + std::to_string(c.k) + " R " +
+         std::to_string(c.roll) + " -> " + ActionName(c.want);
+}
+
+// Checks one call of Decide against a rule row, the change handling included.
+void ExpectRule(const RuleCase& c, uint32_t seed, size_t mark) {
+  EXPECT_EQ(pet.state, c.want);
+  EXPECT_EQ(pet.action, c.want);
+  EXPECT_EQ(pet.moveMode, pet.actionMoveMode[c.want]);
+  EXPECT_EQ(DrawsSince(seed), 1) << "one roll, and nothing else draws here";
+  const bool changed = c.want != c.state;
+  EXPECT_EQ(pet.stateTicks, changed ? 0 : c.k);
+  if (changed) {
+    EXPECT_EQ(pet.currentFrame, &pet.actions[c.want]) << "the slot, before the first frame";
+  }
+  // A travelling state that stays looks for neighbours: four probes.
+  const bool stays = !changed && pet.actionMoveMode[c.state] == MOVE_TRAVEL;
+  EXPECT_EQ(Since(mark, "probe").size(), stays ? 4u : 0u);
+}
+
+TEST_F(Decide, TheFirstPossibleExitComesWhenTheTimeBoundIsPassed) {
+  // With baseInterval 110, E = k * 110 must exceed the bound.
+  const ExitCase exits[] = {
+      {{SLEEP, 5, 97, SIT}, SLEEP},    // 500
+      {{DANCE, 10, 98, SIT}, DANCE},   // 1000
+      {{STAND, 11, 97, CRY}, STAND},   // 1200
+      {{BARK, 11, 0, STAND}, BARK},    // 1200, whatever R
+      {{CRY, 15, 96, SIT}, CRY},       // 1600
+      {{SIT, 19, 96, SLEEP}, SIT},     // 2000
+      {{KD, 19, 81, STAND}, KD},       // 2000
+      {{WALK, 46, 94, DANCE}, WALK},   // 5000
+      {{RUN, 46, 5, WALK}, RUN},       // 5000
+      {{WALK, 91, 5, STAND}, RUN},     // 10000; before it, R 5 breaks into a run
+  };
+  for (const ExitCase& e : exits) {
+    const RuleCase& c = e.exit;
+    SCOPED_TRACE(Describe(c));
+    Prepare(c.state, c.k - 1);
+    size_t mark = Mark();
+    uint32_t seed = DecideWithRoll(c.roll);
+    ExpectRule({c.state, c.k - 1, c.roll, e.before}, seed, mark);
+
+    Prepare(c.state, c.k);
+    mark = Mark();
+    seed = DecideWithRoll(c.roll);
+    ExpectRule(c, seed, mark);
+  }
+}
+
+TEST_F(Decide, StandAtTenCallsStaysWhateverTheRoll) {
+  for (int roll = 0; roll < 100; ++roll) {
+    SCOPED_TRACE(roll);
+    Prepare(STAND, 10);
+    const size_t mark = Mark();
+    const uint32_t seed = DecideWithRoll(roll);
+    ExpectRule({STAND, 10, roll, STAND}, seed, mark);
+  }
+}
+
+TEST_F(Decide, EachStateFollowsItsRulesAtTheirBounds) {
+  const RuleCase rules[] = {
+      // STAND, E 1210: every bound and the value next to it.
+      {STAND, 11, 97, CRY},    {STAND, 11, 96, DANCE},  {STAND, 11, 94, DANCE},
+      {STAND, 11, 93, SIT},    {STAND, 11, 91, SIT},    {STAND, 11, 90, SLEEP},
+      {STAND, 11, 86, SLEEP},  {STAND, 11, 85, WALK},   {STAND, 11, 71, WALK},
+      {STAND, 11, 70, RUN},    {STAND, 11, 51, RUN},    {STAND, 11, 50, KD},
+      {STAND, 11, 36, KD},     {STAND, 11, 35, STAND},  {STAND, 11, 0, STAND},
+      // WALK
+      {WALK, 46, 5, RUN},      {WALK, 91, 5, STAND},    {WALK, 91, 9, STAND},
+      {WALK, 91, 10, RUN},     {WALK, 91, 20, RUN},     {WALK, 90, 5, RUN},
+      {WALK, 46, 99, DANCE},   {WALK, 46, 94, DANCE},   {WALK, 46, 93, SIT},
+      {WALK, 46, 91, SIT},     {WALK, 46, 90, SLEEP},   {WALK, 46, 86, SLEEP},
+      {WALK, 46, 39, RUN},     {WALK, 46, 40, WALK},    {WALK, 46, 85, WALK},
+      {WALK, 91, 40, WALK},    {WALK, 91, 85, WALK},    {WALK, 500, 62, WALK},
+      {WALK, 45, 94, WALK},    {WALK, 45, 5, WALK},
+      // RUN: only back to WALK
+      {RUN, 46, 9, WALK},      {RUN, 46, 10, RUN},      {RUN, 46, 99, RUN},
+      {RUN, 45, 0, RUN},       {RUN, 500, 50, RUN},
+      // CRY, E 1650
+      {CRY, 15, 99, SIT},      {CRY, 15, 96, SIT},      {CRY, 15, 95, SLEEP},
+      {CRY, 15, 91, SLEEP},    {CRY, 15, 90, WALK},     {CRY, 15, 61, WALK},
+      {CRY, 15, 60, KD},       {CRY, 15, 41, KD},       {CRY, 15, 40, CRY},
+      {CRY, 15, 10, CRY},      {CRY, 15, 9, STAND},     {CRY, 15, 0, STAND},
+      {CRY, 14, 99, CRY},      {CRY, 14, 0, CRY},
+      // DANCE, E 1100
+      {DANCE, 10, 99, SIT},    {DANCE, 10, 98, SIT},    {DANCE, 10, 97, BARK},
+      {DANCE, 10, 91, BARK},   {DANCE, 10, 90, DANCE},  {DANCE, 10, 10, DANCE},
+      {DANCE, 10, 9, STAND},   {DANCE, 9, 99, DANCE},   {DANCE, 9, 0, DANCE},
+      // SIT, E 2090
+      {SIT, 19, 96, SLEEP},    {SIT, 19, 95, CRY},      {SIT, 19, 91, CRY},
+      {SIT, 19, 90, WALK},     {SIT, 19, 86, WALK},     {SIT, 19, 85, KD},
+      {SIT, 19, 46, KD},       {SIT, 19, 45, SIT},      {SIT, 19, 0, SIT},
+      {SIT, 18, 99, SIT},
+      // SLEEP, E 550
+      {SLEEP, 5, 97, SIT},     {SLEEP, 5, 96, STAND},   {SLEEP, 5, 93, STAND},
+      {SLEEP, 5, 92, KD},      {SLEEP, 5, 51, KD},      {SLEEP, 5, 50, SLEEP},
+      {SLEEP, 4, 99, SLEEP},
+      // BARK: back to STAND at k 11, whatever R
+      {BARK, 11, 0, STAND},    {BARK, 11, 50, STAND},   {BARK, 11, 99, STAND},
+      {BARK, 10, 99, BARK},
+      // KD, E 2090
+      {KD, 19, 81, STAND},     {KD, 19, 80, CRY},       {KD, 19, 61, CRY},
+      {KD, 19, 60, SIT},       {KD, 19, 41, SIT},       {KD, 19, 40, KD},
+      {KD, 19, 0, KD},         {KD, 18, 99, KD},
+      // SHACK and SK have no rules: Decide never changes them.
+      {SHACK, 1000, 0, SHACK}, {SHACK, 1000, 99, SHACK}, {SK, 1000, 0, SK},
+      {SK, 1000, 99, SK},
+  };
+  for (const RuleCase& c : rules) {
+    SCOPED_TRACE(Describe(c));
+    Prepare(c.state, c.k);
+    const size_t mark = Mark();
+    const uint32_t seed = DecideWithRoll(c.roll);
+    ExpectRule(c, seed, mark);
+  }
+}
+
+TEST_F(Decide, RollsBetweenTheBoundsKeepTheStateAndBarkAlwaysStops) {
+  struct Range {
+    int state, k;
+    int lowRoll, highRoll;  // every roll in between
+    int want;
+  };
+  const Range ranges[] = {
+      {STAND, 11, 0, 35, STAND}, {WALK, 46, 40, 85, WALK}, {WALK, 91, 40, 85, WALK},
+      {WALK, 500, 40, 85, WALK}, {RUN, 46, 10, 99, RUN},   {CRY, 15, 10, 40, CRY},
+      {DANCE, 10, 10, 90, DANCE}, {SIT, 19, 0, 45, SIT},   {SLEEP, 5, 0, 50, SLEEP},
+      {KD, 19, 0, 40, KD},       {BARK, 11, 0, 99, STAND},
+  };
+  for (const Range& r : ranges) {
+    for (int roll = r.lowRoll; roll <= r.highRoll; ++roll) {
+      const RuleCase c{r.state, r.k, roll, r.want};
+      SCOPED_TRACE(Describe(c));
+      Prepare(c.state, c.k);
+      const size_t mark = Mark();
+      const uint32_t seed = DecideWithRoll(c.roll);
+      ExpectRule(c, seed, mark);
+    }
+  }
+}
+
+TEST_F(Decide, ACallThatChangesNothingTakesOneDrawAndLeavesTheTimer) {
+  for (int state = 0; state < ACTION_COUNT; ++state) {
+    for (int roll : {0, 50, 99}) {
+      SCOPED_TRACE(std::string(ActionName(state)) + " R " + std::to_string(roll));
+      Prepare(state, 1);  // too early for any rule
+      const size_t mark = Mark();
+      const uint32_t seed = DecideWithRoll(roll);
+      EXPECT_EQ(pet.state, state);
+      EXPECT_EQ(DrawsSince(seed), 1);
+      EXPECT_TRUE(TimerArms(mark).empty());
+      EXPECT_TRUE(Sounds(mark).empty());
+      EXPECT_EQ(pet.moveMode, pet.actionMoveMode[state]);
+    }
+  }
+}
+
+TEST_F(Decide, LeavingStandPicksTheTargetFirstSoTheReLayoutSeesIt) {
+  // The pet stands at x 300 with its target 10 pixels to its left. Leaving,
+  // it draws a new x: 420 gives 500 (to the right), 70 gives 150 (to the
+  // left). The switch to the narrower CRY keeps the right edge only when the
+  // target it sees lies to the left.
+  struct Case {
+    int secondDraw;
+    int wantTargetX;
+    int wantPosX;
+  };
+  const Case cases[] = {{420, 500, 300}, {70, 150, 300 + 48 - 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.secondDraw);
+    Prepare(STAND, 11);
+    pet.targetX = 290;
+    const uint32_t seed = SeedDraws({97, c.secondDraw});
+    const size_t mark = Mark();
+    pet.Decide();
+    EXPECT_EQ(pet.state, CRY);
+    EXPECT_EQ(pet.targetX, c.wantTargetX);
+    EXPECT_EQ(pet.targetY, 600) << "far enough: kept";
+    EXPECT_EQ(pet.posX, c.wantPosX);
+    EXPECT_EQ(DrawsSince(seed), 2);
+    const std::vector<nlohmann::json> places = Since(mark, "SetWindowPos");
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_EQ(places[0]["x"], c.wantPosX - 4);
+  }
+}
+
+TEST_F(Decide, EveryWayOutOfStandPicksATargetAndStayingDoesNot) {
+  for (int roll : {97, 94, 91, 86, 71, 51, 36, 35}) {
+    SCOPED_TRACE(roll);
+    Prepare(STAND, 11);
+    pet.targetX = 350;  // 50 pixels off: a free choice draws it again
+    const uint32_t seed = SeedDraws({roll, 420});
+    pet.Decide();
+    const bool left = pet.state != STAND;
+    EXPECT_EQ(left, roll != 35);
+    EXPECT_EQ(pet.targetX, left ? 500 : 350);
+    EXPECT_EQ(DrawsSince(seed), left ? 2 : 1);
+  }
+}
+
+TEST_F(Decide, PacedStatesReArmOnTheirFirstCallAndRestoreOnLeaving) {
+  struct Case {
+    int entryRoll;  // from STAND at k 11
+    int state;
+    int Pet::*flag;
+    int pace;
+    int exitK, exitRoll;  // the rule that leaves
+  };
+  const Case cases[] = {
+      {51, RUN, &Pet::pendingRun, 55, 46, 5},
+      {94, DANCE, &Pet::pendingDance, 440, 10, 5},
+      {91, SIT, &Pet::pendingSit, 220, 19, 50},
+      {86, SLEEP, &Pet::pendingSleep, 440, 5, 93},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ActionName(c.state));
+    Prepare(STAND, 11);
+    size_t mark = Mark();
+    DecideAndCount(c.entryRoll);
+    ASSERT_EQ(pet.state, c.state);
+    EXPECT_EQ(pet.*c.flag, 1);
+    EXPECT_TRUE(TimerArms(mark).empty()) << "the new pace starts one call late";
+
+    mark = Mark();
+    DecideAndCount(50);
+    EXPECT_EQ(pet.state, c.state);
+    EXPECT_EQ(pet.*c.flag, 0);
+    EXPECT_EQ(TimerArms(mark), std::vector<int>{c.pace});
+    const std::vector<nlohmann::json> arms = Since(mark, "SetTimer");
+    ASSERT_EQ(arms.size(), 1u);
+    EXPECT_EQ(arms[0]["id"], pet.timerId);
+
+    mark = Mark();
+    DecideAndCount(50);
+    EXPECT_TRUE(TimerArms(mark).empty()) << "once only";
+
+    pet.stateTicks = c.exitK;
+    mark = Mark();
+    DecideAndCount(c.exitRoll);
+    EXPECT_NE(pet.state, c.state);
+    EXPECT_EQ(TimerArms(mark), std::vector<int>{110}) << "back to baseInterval within the call";
+  }
+}
+
+TEST_F(Decide, OtherStatesSetNoPaceComingOrGoing) {
+  struct Case {
+    int entryRoll;  // from STAND at k 11
+    int state;
+    int exitK, exitRoll;
+  };
+  const Case cases[] = {{71, WALK, 91, 5}, {97, CRY, 15, 9}, {36, KD, 19, 81}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ActionName(c.state));
+    Prepare(STAND, 11);
+    const size_t mark = Mark();
+    DecideAndCount(c.entryRoll);
+    ASSERT_EQ(pet.state, c.state);
+    DecideAndCount(50);
+    DecideAndCount(50);
+    pet.stateTicks = c.exitK;
+    DecideAndCount(c.exitRoll);
+    EXPECT_EQ(pet.state, STAND);
+    EXPECT_TRUE(TimerArms(mark).empty());
+  }
+  // BARK and its way back to STAND.
+  Prepare(DANCE, 10);
+  DecideAndCount(95);
+  ASSERT_EQ(pet.state, BARK);
+  const size_t mark = Mark();
+  pet.stateTicks = 11;
+  DecideAndCount(0);
+  EXPECT_EQ(pet.state, STAND);
+  EXPECT_TRUE(TimerArms(mark).empty());
+}
+
+TEST_F(Decide, ChangesToCryBarkAndKdPlayTheirSoundUnlessMuted) {
+  const struct {
+    RuleCase change;
+    const char* sound;  // "" for none
+  } cases[] = {
+      {{STAND, 11, 97, CRY}, "IDR_WAVE2"},  {{SIT, 19, 91, CRY}, "IDR_WAVE2"},
+      {{KD, 19, 61, CRY}, "IDR_WAVE2"},     {{STAND, 11, 36, KD}, "IDR_WAVE1"},
+      {{SLEEP, 5, 51, KD}, "IDR_WAVE1"},    {{DANCE, 10, 91, BARK}, "IDR_WAVE1"},
+      {{STAND, 11, 94, DANCE}, ""},         {{STAND, 11, 91, SIT}, ""},
+      {{STAND, 11, 86, SLEEP}, ""},         {{STAND, 11, 71, WALK}, ""},
+      {{STAND, 11, 51, RUN}, ""},           {{CRY, 15, 9, STAND}, ""},
+      {{CRY, 15, 20, CRY}, ""},  // no change, no sound
+  };
+  for (int mode : {OPTION_ON, OPTION_OFF, OPTION_ON}) {
+    pet.SetSoundMode(mode);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(Describe(c.change) + (mode == OPTION_ON ? " sound on" : " muted"));
+      Prepare(c.change.state, c.change.k);
+      const size_t mark = Mark();
+      DecideWithRoll(c.change.roll);
+      ASSERT_EQ(pet.state, c.change.want);
+      std::vector<std::string> want;
+      if (mode == OPTION_ON && *c.sound) want.push_back(c.sound);
+      EXPECT_EQ(Sounds(mark), want);
+    }
+  }
+}
+
+TEST_F(Decide, WalkLooksForANewTargetWhenEitherAxisIsNearAndRunWhenBothAre) {
+  // k 1 and R 50: the state stays. A target choice shows as further draws
+  // (every row that picks has an axis under the free choice's least distance).
+  struct Case {
+    int state, dx, dy;
+    bool picks;
+  };
+  const Case cases[] = {
+      {WALK, 50, 300, true},  {WALK, -50, 300, true}, {WALK, 51, 300, false},
+      {WALK, 300, 49, true},  {WALK, 300, -49, true}, {WALK, 400, 300, false},
+      {RUN, 8, 8, true},      {RUN, -8, -8, true},    {RUN, 8, -8, true},
+      {RUN, 9, 0, false},     {RUN, 0, 9, false},     {RUN, 8, 9, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(ActionName(c.state)) + " (" + std::to_string(c.dx) + ", " +
+                 std::to_string(c.dy) + ")");
+    Prepare(c.state, 1);
+    pet.targetX = pet.posX + c.dx;
+    pet.targetY = pet.posY + c.dy;
+    const size_t mark = Mark();
+    const uint32_t seed = SeedDraws({50, 420});
+    pet.Decide();
+    EXPECT_EQ(pet.state, c.state);
+    EXPECT_EQ(DrawsSince(seed) > 1, c.picks);
+    EXPECT_EQ(Since(mark, "probe").size(), 4u) << "then the neighbours are looked for";
+  }
+}
+
+TEST_F(Decide, AChangeToAnActionWithoutFramesFallsBackToStand) {
+  struct Case {
+    int roll;   // from STAND at k 11
+    int empty;  // the action whose frames are taken away
+    const char* sound;
+  };
+  const Case cases[] = {{71, WALK, ""}, {36, KD, "IDR_WAVE1"}, {94, DANCE, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ActionName(c.empty));
+    Prepare(STAND, 11);
+    const ActionSlot kept = pet.actions[c.empty];
+    pet.actions[c.empty].next = pet.actions[c.empty].previous = nullptr;
+    const size_t mark = Mark();
+    DecideWithRoll(c.roll);
+    pet.actions[c.empty] = kept;
+
+    EXPECT_EQ(pet.state, STAND);
+    EXPECT_EQ(pet.action, STAND);
+    EXPECT_EQ(pet.currentFrame, &pet.actions[STAND]);
+    EXPECT_EQ(pet.stateTicks, 0);
+    EXPECT_EQ(pet.moveMode, pet.actionMoveMode[c.empty]) << "taken before the fall-back";
+    std::vector<std::string> want;
+    if (*c.sound) want.push_back(c.sound);
+    EXPECT_EQ(Sounds(mark), want) << "the sound has already started";
+    EXPECT_EQ(pet.frameWidth, 48);
+    EXPECT_EQ(pet.frameHeight, 32);
+  }
+  Prepare(STAND, 11);
+  DecideWithRoll(94);
+  EXPECT_EQ(pet.state, DANCE) << "with its frames back, DANCE shows";
+}
+
+TEST_F(Decide, AStateOutOfRangeIsAChangeToStandWithoutItsRules) {
+  for (int bad : {11, -1, 1000}) {
+    SCOPED_TRACE(bad);
+    Prepare(WALK, 91);
+    pet.state = bad;
+    pet.targetX = pet.posX;  // a STAND rule leaving would draw a new target
+    const size_t mark = Mark();
+    const uint32_t seed = DecideWithRoll(97);
+    EXPECT_EQ(pet.state, STAND);
+    EXPECT_EQ(pet.action, STAND);
+    EXPECT_EQ(pet.currentFrame, &pet.actions[STAND]);
+    EXPECT_EQ(pet.stateTicks, 0);
+    EXPECT_EQ(pet.moveMode, MOVE_STAY);
+    EXPECT_EQ(DrawsSince(seed), 1);
+    EXPECT_EQ(Since(mark, "SetWindowPos").size(), 1u) << "re-laid out as on any change";
+    EXPECT_TRUE(Since(mark, "probe").empty());
+  }
+}
+
+}  // namespace
