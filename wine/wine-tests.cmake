@@ -57,6 +57,13 @@ foreach(depth 16 24)
     --wine -- ${KIBBO_WINDOWS_BUILD_DIR}/wine/kibbo_wine_tests.exe)
 endforeach()
 
+# The program's own code built for Windows (generator, steps, targets, Decide
+# on a started pet, the blend on the display's bitmaps), at both depths.
+foreach(depth 16 24)
+  kibbo_wine_session_test(wine.program_tests.depth${depth} ${depth}
+    --wine -- ${KIBBO_WINDOWS_BUILD_DIR}/wine/kibbo_wine_program_tests.exe)
+endforeach()
+
 # The pet, end to end. One run of the whole binary: its tests share one pet.
 add_executable(wine_e2e_tests ${KIBBO_WINE_SCRIPTS}/e2e/pet_on_wine_test.cpp)
 target_link_libraries(wine_e2e_tests PRIVATE wine_e2e_support GTest::gtest GTest::gtest_main)

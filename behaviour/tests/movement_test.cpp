@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "behaviour/tests/pet_driver.h"
+#include "behaviour/tests/step_cases.h"
 
 namespace {
 
@@ -24,25 +25,10 @@ struct LoosePet {
 
 // --- ComputeStep ----------------------------------------------------------------
 
-struct StepCase {
-  int dx, dy;          // targetX - posX, targetY - posY
-  int stepX, stepY;    // with margin 4, travelling
-};
-
 TEST(ComputeStep, TravellingStepsFollowTheGeometricMeanAndStopWhenClose) {
-  constexpr int A = STEP_ARRIVED;
-  const StepCase cases[] = {
-      {400, 100, 4, 2},   {-300, 0, -4, 0}, {17, 0, 4, 0},     {5, 4, 4, 3},
-      {-10, 30, -2, 4},   {2, 9, 1, 4},     {100, -3, 4, 0},   {-200, -50, -4, -2},
-      {60, 5, 4, 1},      {50, 50, 4, 4},   {3, 6, 2, 4},
-      {49, 49, 3, 3},  // 49 * (4 / 49) lies just below 4 in double precision
-      // ax * ay <= 16: too close to step
-      {16, 0, A, A},      {4, 4, A, A},     {3, 5, A, A},      {1, 16, A, A},
-      {0, 0, A, A},       {2, 8, A, A},     {-16, 0, A, A},    {-4, -4, A, A},
-  };
   LoosePet loose("{}");
   Pet& p = loose.p;
-  for (const StepCase& c : cases) {
+  for (const StepCase& c : kStepCases) {
     SCOPED_TRACE(testing::Message() << "(dx, dy) = (" << c.dx << ", " << c.dy << ")");
     p.moveMode = MOVE_TRAVEL;
     p.posX = 500;

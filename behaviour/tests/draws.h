@@ -1,0 +1,76 @@
+// The generator's rule written out again for the tests, so that expectations
+// never come from the code under test, and the draws the program takes seen
+// through it. Shared by the native tests and the Windows ones. Start at Reference.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "behaviour/random.h"
+
+namespace petdrive {
+
+// seed * 214013 + 2531011 (mod 2^32); the draw is bits 16 .. 30.
+struct Reference {
+  uint32_t seed;
+  int Next() {
+    seed = seed * 214013u + 2531011u;
+    return static_cast<int>(seed >> 16 & 0x7FFFu);
+  }
+};
+
+// A seed whose next draws are exactly `draws` (one or two values, 0 .. 32767).
+// The state after the first draw holds that draw in bits 16 .. 30, which
+// leaves 2^17 candidates; each is stepped back through the inverse of the
+// multiplier, and the first whose second draw fits is taken.
+inline uint32_t SeedForDraws(std::initializer_list<int> draws) {
+  uint32_t inverse = 214013u;  // Newton's iteration for the inverse modulo 2^32
+  for (int i = 0; i < 5; ++i) inverse *= 2u - 214013u * inverse;
+  const int first = *draws.begin();
+  for (uint32_t top = 0; top < 2; ++top) {
+    for (uint32_t low = 0; low < 0x10000u; ++low) {
+      const uint32_t after = top << 31 | static_cast<uint32_t>(first) << 16 | low;
+      const uint32_t seed = (after - 2531011u) * inverse;
+      Reference r{seed};
+      bool fits = true;
+      for (int want : draws) fits = fits && r.Next() == want;
+      if (fits) return seed;
+    }
+  }
+  ADD_FAILURE() << "no seed gives these draws";
+  return 0;
+}
+
+// Seeds the program's generator so that its next draws are `draws`, and
+// returns the seed for DrawsSince.
+inline uint32_t SeedDraws(std::initializer_list<int> draws) {
+  const uint32_t seed = SeedForDraws(draws);
+  RandomSeed(seed);
+  return seed;
+}
+
+// How many draws the program took since RandomSeed(seed): its next three
+// draws are looked up in the reference sequence from that seed. Takes them.
+inline int DrawsSince(uint32_t seed) {
+  const int a = RandomNext(), b = RandomNext(), c = RandomNext();
+  Reference r{seed};
+  int window[3] = {r.Next(), r.Next(), r.Next()};
+  for (int taken = 0; taken < 10000; ++taken) {
+    if (window[0] == a && window[1] == b && window[2] == c) return taken;
+    window[0] = window[1];
+    window[1] = window[2];
+    window[2] = r.Next();
+  }
+  return -1;
+}
+
+// The n-th draw (1-based) after `seed`.
+inline int DrawAfter(uint32_t seed, int n) {
+  Reference r{seed};
+  int d = 0;
+  for (int i = 0; i < n; ++i) d = r.Next();
+  return d;
+}
+
+}  // namespace petdrive

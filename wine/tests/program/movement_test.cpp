@@ -1,0 +1,131 @@
+// Pet::ComputeStep and Pet::PickTarget built for Windows: the step table on
+// i686, whose x87 FPU once rounded (49, 49) up to (4, 4), and the free and held
+// target choices on the real screen, whose size the expectations are made from.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "behaviour/pet.h"
+#include "behaviour/tests/draws.h"
+#include "behaviour/tests/step_cases.h"
+
+namespace {
+
+using namespace petdrive;
+
+TEST(ComputeStep, TravellingStepsFollowTheGeometricMeanAndStopWhenClose) {
+  Pet p{4, INPUT_FREE, 110};  // a record of its own: the step needs no window
+  for (const StepCase& c : kStepCases) {
+    SCOPED_TRACE(testing::Message() << "(dx, dy) = (" << c.dx << ", " << c.dy << ")");
+    p.moveMode = MOVE_TRAVEL;
+    p.posX = 500;
+    p.posY = 400;
+    p.targetX = p.posX + c.dx;
+    p.targetY = p.posY + c.dy;
+    p.ComputeStep();
+    EXPECT_EQ(p.stepX, c.stepX);
+    EXPECT_EQ(p.stepY, c.stepY);
+  }
+}
+
+TEST(ComputeStep, StayingStepsAreZeroAndAnUnknownModeLeavesThem) {
+  Pet p{4, INPUT_FREE, 110};
+  for (const StepCase& c : kStepCases) {
+    SCOPED_TRACE(testing::Message() << "(dx, dy) = (" << c.dx << ", " << c.dy << ")");
+    p.posX = 300;
+    p.posY = 300;
+    p.targetX = 300 + c.dx;
+    p.targetY = 300 + c.dy;
+    p.stepX = p.stepY = 7;
+    p.moveMode = MOVE_STAY;
+    p.ComputeStep();
+    EXPECT_EQ(p.stepX, 0);
+    EXPECT_EQ(p.stepY, 0);
+    p.stepX = p.stepY = 7;
+    p.moveMode = 0;
+    p.ComputeStep();
+    EXPECT_EQ(p.stepX, 7);
+    EXPECT_EQ(p.stepY, 7);
+  }
+}
+
+// A new free target is drawn in the band [80, extent - 81]: draw mod
+// (extent - 160) + 80, x against the screen's width and y against its height.
+struct Screen {
+  int width = GetSystemMetrics(SM_CXSCREEN);
+  int height = GetSystemMetrics(SM_CYSCREEN);
+  int spanX() const { return width - 160; }
+  int spanY() const { return height - 160; }
+};
+
+uint32_t SeedFor(const std::vector<int>& draws) {
+  switch (draws.size()) {
+    case 0: return SeedDraws({12345});  // any: none of it is taken
+    case 1: return SeedDraws({draws[0]});
+    default: return SeedDraws({draws[0], draws[1]});
+  }
+}
+
+TEST(PickTarget, FreeChoiceRedrawsOnlyACoordinateTooNearThePet) {
+  const Screen screen;
+  // The cases below need a band well beyond x 400 + 100 and y 300 + 50.
+  ASSERT_GE(screen.width, 640);
+  ASSERT_GE(screen.height, 480);
+  const int W = screen.width, H = screen.height, sx = screen.spanX(), sy = screen.spanY();
+  struct Case {
+    const char* what;
+    int posX, posY, targetX, targetY;
+    std::vector<int> draws;  // what the generator gives next
+    int wantX, wantY;
+  };
+  const Case cases[] = {
+      {"x 100 and y 50 away: kept, no draw", 300, 300, 400, 350, {}, 400, 350},
+      {"x -100 and y -50 away: kept", 300, 300, 200, 250, {}, 200, 250},
+      {"x 99 away: drawn again, to the band's last column", 300, 300, 399, 400, {sx - 1}, W - 81, 400},
+      // 320 lands on the pet's own x, still too near; a draw of the span wraps to 80.
+      {"a redraw still too near draws again", 400, 300, 450, 400, {320, sx}, 80, 400},
+      {"y 49 away: drawn again, to the band's last row", 300, 300, 500, 349, {sy - 1}, 500, H - 81},
+      {"y -49 away: drawn again, to the band's first row", 300, 300, 500, 251, {sy}, 500, 80},
+      {"both near: x draws first, then y", 300, 300, 300, 300, {sx - 1, sy - 1}, W - 81, H - 81},
+      {"far enough but outside the band: kept", 300, 300, 5, H - 10, {}, 5, H - 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pet p{4, INPUT_FREE, 110};
+    p.posX = c.posX;
+    p.posY = c.posY;
+    p.targetX = c.targetX;
+    p.targetY = c.targetY;
+    const uint32_t seed = SeedFor(c.draws);
+    p.PickTarget(INPUT_FREE);
+    EXPECT_EQ(p.targetX, c.wantX);
+    EXPECT_EQ(p.targetY, c.wantY);
+    EXPECT_EQ(DrawsSince(seed), static_cast<int>(c.draws.size()));
+  }
+}
+
+TEST(PickTarget, HeldChoiceIsTheCursorExactlyAndDrawsNothing) {
+  const Screen screen;
+  const int W = screen.width, H = screen.height;
+  const POINT cursors[] = {{0, 0}, {W - 1, H - 1}, {10, H - 10}, {W / 2, H / 2}, {W - 5, 2}};
+  for (const POINT& at : cursors) {
+    SCOPED_TRACE(testing::Message() << "cursor (" << at.x << ", " << at.y << ")");
+    ASSERT_TRUE(SetCursorPos(at.x, at.y));
+    POINT now{};
+    ASSERT_TRUE(GetCursorPos(&now));
+    ASSERT_EQ(now.x, at.x) << "the cursor did not move there";
+    ASSERT_EQ(now.y, at.y) << "the cursor did not move there";
+    Pet p{4, INPUT_FREE, 110};
+    p.posX = at.x;  // right on the pet: a free choice would redraw both
+    p.posY = at.y;
+    const uint32_t seed = SeedDraws({777});
+    p.PickTarget(INPUT_HELD);
+    EXPECT_EQ(p.targetX, at.x);
+    EXPECT_EQ(p.targetY, at.y);
+    EXPECT_EQ(DrawsSince(seed), 0);
+  }
+}
+
+}  // namespace
