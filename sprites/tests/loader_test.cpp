@@ -260,6 +260,10 @@ TEST(Loader, AMissingFrameReleasesTheActionAndAsksToQuitOnce) {
     int nodes;       // nodes made, and released
     int maxFrame;    // what the frames before it left in maxFrameBytes
   } cases[] = {{"WALK3", 3, 48 * 32}, {"WALK1", 1, 0}, {"walk6", 6, 48 * 32}};
+  // The layer makes some blocks of a node's size once per process (on the
+  // first bitmap load and the first message box); one run first keeps them
+  // out of the count, whatever ran in this process before.
+  LoadWalkWithout("WALK2");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.missing);
     const MissingFrame m = LoadWalkWithout(c.missing);
