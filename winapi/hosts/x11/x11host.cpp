@@ -99,6 +99,10 @@ std::unique_ptr<X11Host> X11Host::Open(const char* displayName) {
       "WM_PROTOCOLS", "WM_DELETE_WINDOW"};
   XInternAtoms(d, const_cast<char**>(names), AtomCount, False, h->atoms_);
 
+  // The root tells of a change of screen size and of its children's changes,
+  // so neither is asked of the server at every use (x11stack.cpp).
+  XSelectInput(d, h->root_, StructureNotifyMask | SubstructureNotifyMask);
+  h->LoadTopLevels();
   h->gc_ = XCreateGC(d, h->root_, 0, nullptr);
   XGCValues v;
   v.subwindow_mode = IncludeInferiors;
@@ -113,6 +117,7 @@ std::unique_ptr<X11Host> X11Host::Open(const char* displayName) {
     h->shmUsable_ = true;
     h->shmOpcode_ = major;
   }
+  h->SetClocks(std::getenv("KIBBO_X11_TICKCOUNT"), std::getenv("KIBBO_X11_UTC"));
   h->startTick_ = h->TickCount();
   if (const char* path = std::getenv("KIBBO_TRACE"); path && *path) {
     h->trace_ = std::fopen(path, "w");
@@ -140,6 +145,7 @@ X11Host::~X11Host() {
       XDestroyWindow(dpy_, xid);
     }
     ReleaseShm();
+    if (recent_.img) XDestroyImage(recent_.img);
     XFreeGC(dpy_, gc_);
     XFreeGC(dpy_, rootGc_);
     XCloseDisplay(dpy_);
@@ -152,16 +158,38 @@ X11Host::~X11Host() {
 uint32_t X11Host::TickCount() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return uint32_t(uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000);
+  return uint32_t(uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000) + tickOffset_;
 }
 
 HostTime X11Host::SystemTime() {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
+  ts.tv_sec += utcOffset_;
   tm t;
   gmtime_r(&ts.tv_sec, &t);
   return {t.tm_year + 1900, t.tm_mon + 1, t.tm_wday, t.tm_mday,
           t.tm_hour,        t.tm_min,     t.tm_sec,  int(ts.tv_nsec / 1000000)};
+}
+
+// KIBBO_X11_TICKCOUNT and KIBBO_X11_UTC (YYYY-MM-DDTHH:MM:SSZ) set what the
+// clocks read now; both then run on. The pet draws its start place from the
+// tick count and all it does later from the time of day, so a run with both
+// set behaves the same every time (benchmarks, comparisons).
+void X11Host::SetClocks(const char* tickCount, const char* utc) {
+  if (tickCount && *tickCount) {
+    char* end;
+    unsigned long v = std::strtoul(tickCount, &end, 10);
+    if (!*end) tickOffset_ = uint32_t(v) - TickCount();
+  }
+  tm t{};
+  if (utc && std::sscanf(utc, "%d-%d-%dT%d:%d:%dZ", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour,
+                         &t.tm_min, &t.tm_sec) == 6) {
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    utcOffset_ = timegm(&t) - now.tv_sec;
+  }
 }
 
 // --- Trace --------------------------------------------------------------------
@@ -208,13 +236,17 @@ const std::array<X11Host::Handler, LASTEvent> X11Host::kHandlers = [] {
 bool X11Host::WaitEvent(bool hasDeadline, uint32_t deadline, InputEvent& event) {
   for (;;) {
     if (dead_) return false;
+    if (!heldInput_.empty()) {
+      event = heldInput_.front();
+      heldInput_.pop_front();
+      return true;
+    }
     ReapChildren();
     while (XPending(dpy_)) {  // also sends what we queued
       XEvent e;
       XNextEvent(dpy_, &e);
-      Handler h = e.type < LASTEvent ? kHandlers[e.type] : nullptr;
       event = InputEvent{};
-      if (h && (this->*h)(e, event)) return true;
+      if (Dispatch(e, event)) return true;
     }
     int timeout = -1;
     if (hasDeadline) {
@@ -224,6 +256,26 @@ bool X11Host::WaitEvent(bool hasDeadline, uint32_t deadline, InputEvent& event) 
     }
     pollfd p = {ConnectionNumber(dpy_), POLLIN, 0};
     if (poll(&p, 1, timeout) < 0 && errno != EINTR) return false;
+  }
+}
+
+// One event: the list of top-level windows learns from it, then its handler
+// runs; true when it became an InputEvent for the layer.
+bool X11Host::Dispatch(XEvent& e, InputEvent& out) {
+  TrackTopLevel(e);
+  Handler h = e.type < LASTEvent ? kHandlers[e.type] : nullptr;
+  return h && (this->*h)(e, out);
+}
+
+// Handles the events that Xlib has already read (with the replies of the
+// tick's requests), without reading or waiting; input among them is kept for
+// WaitEvent, in order.
+void X11Host::TakeQueuedEvents() {
+  for (int n = XEventsQueued(dpy_, QueuedAlready); n > 0; n--) {
+    XEvent e;
+    XNextEvent(dpy_, &e);
+    InputEvent in{};
+    if (Dispatch(e, in)) heldInput_.push_back(in);
   }
 }
 
@@ -268,6 +320,7 @@ bool X11Host::OnExpose(XEvent& e, InputEvent&) {
 // A dialog takes the keyboard focus once it is really on the screen (with a
 // window manager that is after the manager maps it, not when we ask).
 bool X11Host::OnMap(XEvent& e, InputEvent&) {
+  if (e.xmap.event != e.xmap.window) return false;  // the root's copy
   auto it = windows_.find(e.xmap.window);
   if (it != windows_.end() && it->second.role == WindowRole::Dialog)
     XSetInputFocus(dpy_, e.xmap.window, RevertToParent, CurrentTime);
@@ -275,6 +328,7 @@ bool X11Host::OnMap(XEvent& e, InputEvent&) {
 }
 
 bool X11Host::OnReparent(XEvent& e, InputEvent&) {
+  if (e.xreparent.event != e.xreparent.window) return false;  // the root's copy
   auto it = windows_.find(e.xreparent.window);
   if (it != windows_.end()) it->second.frame = TopLevelOf(e.xreparent.window);
   return false;

@@ -11,6 +11,7 @@
 #undef DestroyAll  // X's close-down mode, never used here; InputEvent has one of that name
 
 #include <array>
+#include <deque>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -49,6 +50,14 @@ struct X11Window {
   uint16_t mark = 0;
   Cursor cursor = 0;
 };
+
+// A child of the root as the host last saw it (x11stack.cpp).
+struct X11TopLevel {
+  Window xid = 0;
+  int x = 0, y = 0, w = 0, h = 0, border = 0;
+  bool mapped = false;
+};
+enum class StackPlace { OnTop, AtBottom, OverSibling, UnderSibling };  // X.h owns Above and Below
 
 class X11Sound;
 
@@ -102,6 +111,9 @@ class X11Host final : public Host {
   // became an InputEvent for the layer.
   using Handler = bool (X11Host::*)(XEvent&, InputEvent&);
   static const std::array<Handler, LASTEvent> kHandlers;
+  bool Dispatch(XEvent& e, InputEvent& out);
+  void TakeQueuedEvents();
+  std::deque<InputEvent> heldInput_;  // input met by TakeQueuedEvents, for WaitEvent
   bool OnButton(XEvent& e, InputEvent& out);
   bool OnKey(XEvent& e, InputEvent& out);
   bool OnExpose(XEvent& e, InputEvent& out);
@@ -131,6 +143,13 @@ class X11Host final : public Host {
   void CaptureUnder(X11Window& win);
   void Restack(X11Window& win, Stacking stacking);
   Window TopLevelOf(Window w);
+
+  // The desktop's top-level windows (x11stack.cpp).
+  void LoadTopLevels();
+  void TrackTopLevel(const XEvent& e);
+  X11TopLevel* TopLevel(Window w);
+  void Restacked(Window w, StackPlace place, Window sibling);
+  Window TopLevelAt(int x, int y, bool& foreign);
   Window DesktopWindow();
   bool HasWindowType(Window w, Atom type);
 
@@ -141,7 +160,20 @@ class X11Host final : public Host {
   GC rootGc_ = nullptr;       // for the root, drawing over every window (IncludeInferiors)
   X11Format format_;
   bool dead_ = false;         // the connection is gone: every call does nothing
-  int lastWidth_ = 0, lastHeight_ = 0;
+  int lastWidth_ = 0, lastHeight_ = 0;  // the root's size, kept up to date by TrackTopLevel
+  bool sizeKnown_ = false;
+
+  // The last screen read, in the server's format. A window placed on exactly
+  // that rectangle right after, with no request sent in between, takes its
+  // picture from here instead of asking the server again.
+  struct RecentRead {
+    XImage* img = nullptr;
+    int x = 0, y = 0, w = 0, h = 0;
+    unsigned long nextRequest = 0;  // NextRequest() just after the read
+    uint32_t tick = 0;
+  } recent_;
+  void KeepRecentRead(const XImage* img, int x, int y, int w, int h);
+  bool FromRecentRead(int x, int y, int w, int h, XImage* dst, int dx, int dy);
 
   // MIT-SHM: one segment, grown on demand and reused for every transfer.
   bool shmUsable_ = false;
@@ -152,6 +184,7 @@ class X11Host final : public Host {
   bool shmAttachFailed_ = false;
 
   std::unordered_map<Window, X11Window> windows_;
+  std::vector<X11TopLevel> tops_;  // the root's children, bottom to top
   Window desktop_ = 0;          // _NET_WM_WINDOW_TYPE_DESKTOP top level, cached
   uint32_t desktopCheckedAt_ = 0;
   bool desktopChecked_ = false;
@@ -160,6 +193,9 @@ class X11Host final : public Host {
                    NetState, NetStateAbove, WmProtocols, WmDelete, AtomCount };
   Atom atoms_[AtomCount] = {};
 
+  void SetClocks(const char* tickCount, const char* utc);
+  uint32_t tickOffset_ = 0;   // added to the monotonic clock's milliseconds
+  time_t utcOffset_ = 0;      // added to the real-time clock's seconds
   uint32_t startTick_ = 0;
   FILE* trace_ = nullptr;
   std::vector<pid_t> children_;

@@ -138,14 +138,18 @@ void x11CopyRect(const XImage* src, int sx, int sy, XImage* dst, int dx, int dy,
 
 // --- The screen ------------------------------------------------------------------
 
-// The root's size, asked of the server each time (a resize shows at once).
+// The root's size: asked of the server once, then followed through the
+// root's ConfigureNotify, which TrackTopLevel reads (x11stack.cpp). The pet asks
+// for it several times a tick, and each question would be a round trip.
 void X11Host::QuerySize() {
+  if (sizeKnown_ || dead_) return;
   Window r;
   int x, y;
   unsigned w, h, border, depth;
-  if (!dead_ && XGetGeometry(dpy_, root_, &r, &x, &y, &w, &h, &border, &depth)) {
+  if (XGetGeometry(dpy_, root_, &r, &x, &y, &w, &h, &border, &depth)) {
     lastWidth_ = int(w);
     lastHeight_ = int(h);
+    sizeKnown_ = true;
   }
 }
 
@@ -189,7 +193,38 @@ void X11Host::ReadScreen(int x, int y, int w, int h, uint8_t* dst, int dstStride
   if (!img) return;
   x11ToHost(format_, img, 0, 0, w, h, dst + dy * dstStride + dx * (format_.hostBpp / 8),
             dstStride);
+  KeepRecentRead(img, x, y, w, h);
   DropImage(img, shm);
+}
+
+// Each tick the pet reads the screen at its window's next place and then moves
+// the window there, which must show that same screen: one read serves both.
+void X11Host::KeepRecentRead(const XImage* img, int x, int y, int w, int h) {
+  if (!recent_.img || recent_.img->width != w || recent_.img->height != h) {
+    if (recent_.img) XDestroyImage(recent_.img);
+    recent_.img = NewImage(w, h);
+    if (!recent_.img) return;
+  }
+  x11CopyRect(img, 0, 0, recent_.img, 0, 0, w, h);
+  recent_.x = x;
+  recent_.y = y;
+  recent_.w = w;
+  recent_.h = h;
+  recent_.nextRequest = NextRequest(dpy_);
+  recent_.tick = TickCount();
+}
+
+// The recent read stands for the screen while nothing was sent to the server
+// since (our own requests could have changed the screen) and only a moment
+// passed (other clients draw too, but no sooner than they could have drawn
+// just after a fresh read).
+bool X11Host::FromRecentRead(int x, int y, int w, int h, XImage* dst, int dx, int dy) {
+  constexpr uint32_t kFreshMs = 20;
+  if (!recent_.img || recent_.x != x || recent_.y != y || recent_.w != w || recent_.h != h ||
+      recent_.nextRequest != NextRequest(dpy_) || TickCount() - recent_.tick > kFreshMs)
+    return false;
+  x11CopyRect(recent_.img, 0, 0, dst, dx, dy, w, h);
+  return true;
 }
 
 // Paints over every window, as drawing on Windows' display context does; the
@@ -252,9 +287,14 @@ void X11Host::DropImage(XImage* img, bool shm) {
     XDestroyImage(img);
 }
 
+// Small pictures (the pet's window) go through the socket: a shared segment
+// would have to wait for the server to finish reading it before its next use,
+// a round trip each time. Large ones (a dialog, the whole screen) go through
+// shared memory.
 void X11Host::PutImage(Drawable d, GC gc, XImage* src, int sx, int sy, int dx, int dy, int w,
                        int h) {
-  if (shmUsable_) {
+  constexpr size_t kShmPutFrom = 64u << 10;
+  if (shmUsable_ && size_t(w) * size_t(h) * size_t(src->bits_per_pixel) / 8 >= kShmPutFrom) {
     XImage* img = XShmCreateImage(dpy_, format_.visual, unsigned(format_.depth), ZPixmap,
                                   nullptr, &shm_, unsigned(w), unsigned(h));
     if (img && EnsureShm(size_t(img->bytes_per_line) * size_t(h))) {

@@ -66,6 +66,7 @@ HostWindowId X11Host::CreateWindow(WindowRole role, int x, int y, int w, int h) 
     XSetWMProtocols(dpy_, xid, &atoms_[WmDelete], 1);
   }
   X11Window& win = windows_[xid];
+  if (!TopLevel(xid)) tops_.push_back({xid, x, y, w, h, 0, false});  // new windows go on top
   win.xid = xid;
   win.role = role;
   win.x = x;
@@ -110,7 +111,8 @@ void X11Host::PlaceWindow(HostWindowId id, int x, int y, int w, int h, Stacking 
   if (changed) XMoveResizeWindow(dpy_, win->xid, x, y, unsigned(w), unsigned(h));
   Restack(*win, stacking);
   if (carry) ShowBacking(*win, 0, 0, w, h);
-  XFlush(dpy_);
+  // No flush of its own: a placement is mostly followed by a paint, which
+  // flushes both, and WaitEvent flushes before the program waits.
 }
 
 void X11Host::ShowWindow(HostWindowId id, bool visible) {
@@ -121,6 +123,7 @@ void X11Host::ShowWindow(HostWindowId id, bool visible) {
     // Never painted: it shows the screen beneath, and keeps showing it when exposed.
     if (!win->painted && win->role == WindowRole::Popup && format_.Drawn()) CaptureUnder(*win);
     XMapRaised(dpy_, win->xid);
+    Restacked(win->xid, StackPlace::OnTop, 0);
     if (win->painted) ShowBacking(*win, 0, 0, win->w, win->h);
   } else if (win->role == WindowRole::Dialog) {
     XWithdrawWindow(dpy_, win->xid, screen_);
@@ -151,6 +154,7 @@ void X11Host::DestroyWindow(HostWindowId id) {
   X11Window* win = Find(id);
   if (!win) return;
   XDestroyWindow(dpy_, win->xid);
+  std::erase_if(tops_, [&](const X11TopLevel& t) { return t.xid == win->xid; });
   if (win->cursor) XFreeCursor(dpy_, win->cursor);
   if (win->backing) XDestroyImage(win->backing);
   windows_.erase(win->xid);
@@ -186,7 +190,7 @@ void X11Host::CaptureUnder(X11Window& win) {
   if (!img) return;
   int x = win.x, y = win.y, w = win.w, h = win.h, dx, dy;
   bool shm;
-  if (ClipToScreen(x, y, w, h, dx, dy)) {
+  if (ClipToScreen(x, y, w, h, dx, dy) && !FromRecentRead(x, y, w, h, img, dx, dy)) {
     if (XImage* screen = FetchRoot(x, y, w, h, shm)) {
       x11CopyRect(screen, 0, 0, img, dx, dy, w, h);
       DropImage(screen, shm);
@@ -227,8 +231,13 @@ void X11Host::Restack(X11Window& win, Stacking stacking) {
       if (c.sibling && c.sibling != win.xid) {
         c.stack_mode = Below;
         XConfigureWindow(dpy_, win.xid, CWSibling | CWStackMode, &c);
-      } else {
+        Restacked(win.xid, StackPlace::UnderSibling, c.sibling);
+      } else if (tops_.empty() || tops_.back().xid != win.xid) {
+        // Already on top by the list of top-level windows: nothing to ask.
+        // Someone else's window raised over it shows in the list by the
+        // next tick, which raises the pet again.
         XRaiseWindow(dpy_, win.xid);
+        Restacked(win.xid, StackPlace::OnTop, 0);
       }
       return;
     }
@@ -236,8 +245,10 @@ void X11Host::Restack(X11Window& win, Stacking stacking) {
       if ((c.sibling = DesktopWindow())) {
         c.stack_mode = Above;
         XConfigureWindow(dpy_, win.xid, CWSibling | CWStackMode, &c);
+        Restacked(win.xid, StackPlace::OverSibling, c.sibling);
       } else {
         XLowerWindow(dpy_, win.xid);
+        Restacked(win.xid, StackPlace::AtBottom, 0);
       }
       return;
   }
@@ -315,9 +326,15 @@ void X11Host::SetClassMark(HostWindowId id, uint16_t mark) {
 
 // The top window at a screen point, of any client: the root's child there,
 // and inside a manager's frame the client window (the one with our mark or
-// the manager's WM_STATE). 0 over the bare desktop.
+// the manager's WM_STATE). 0 over the bare desktop. Our own windows and the
+// bare desktop are answered from the list of top-level windows; another
+// client's window is looked into on the server (it may be a frame, or shaped).
 HostWindowId X11Host::WindowAt(int x, int y) {
   if (dead_) return 0;
+  TakeQueuedEvents();
+  bool foreign = false;
+  Window listed = TopLevelAt(x, y, foreign);
+  if (!foreign) return HostWindowId(listed);
   Window top = 0;
   int tx, ty;
   if (!XTranslateCoordinates(dpy_, root_, root_, x, y, &tx, &ty, &top) || !top) return 0;

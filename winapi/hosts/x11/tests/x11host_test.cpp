@@ -1,5 +1,5 @@
-// The X11 host's life: the clock, and the end of the program when the X
-// server goes away.
+// The X11 host's life: the clocks (set from the environment for reproducible
+// runs), and the end of the program when the X server goes away.
 #include <cstdlib>
 #include <ctime>
 
@@ -21,6 +21,25 @@ TEST_F(X11Test, SystemTimeIsUtcNow) {
   EXPECT_EQ(t.hour, u.tm_hour);
   EXPECT_LE(std::abs(t.minute * 60 + t.second - (u.tm_min * 60 + u.tm_sec)), 2);
   EXPECT_LT(t.milliseconds, 1000);
+}
+
+// KIBBO_X11_TICKCOUNT and KIBBO_X11_UTC set the clocks at the start; they run on.
+TEST_F(X11Test, ClocksStartWhereTheEnvironmentSays) {
+  setenv("KIBBO_X11_TICKCOUNT", "4000000000", 1);
+  setenv("KIBBO_X11_UTC", "2026-12-12T12:34:56Z", 1);
+  Start();
+  unsetenv("KIBBO_X11_TICKCOUNT");
+  unsetenv("KIBBO_X11_UTC");
+  uint32_t tick = host().TickCount();
+  HostTime t = host().SystemTime();
+  EXPECT_LT(tick - 4000000000u, 2000u);
+  EXPECT_EQ(t.year, 2026);
+  EXPECT_EQ(t.month, 12);
+  EXPECT_EQ(t.day, 12);
+  EXPECT_EQ(t.dayOfWeek, 6);  // a Saturday
+  EXPECT_EQ(t.hour, 12);
+  EXPECT_LE(t.minute * 60 + t.second - (34 * 60 + 56), 2);
+  EXPECT_GE(t.minute * 60 + t.second - (34 * 60 + 56), 0);
 }
 
 Host* dyingHost;

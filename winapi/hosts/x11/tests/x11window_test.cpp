@@ -118,6 +118,46 @@ TEST_F(X11Test, PetMarksAreFoundAcrossClients) {
   XFree(data);
 }
 
+// WindowAt answers from the host's list of top-level windows: it follows
+// another client's windows as they move, restack, hide and go (once their
+// events are in), and our own placements at once.
+TEST_F(X11Test, WindowAtFollowsTheDesktopsWindows) {
+  Start();
+  Window a = OtherWindow(100, 100, 50, 50);
+  Pump(50);
+  EXPECT_EQ(host().WindowAt(110, 110), HostWindowId(a));
+
+  XMoveWindow(other_, a, 300, 100);
+  Window b = OtherWindow(320, 100, 50, 50);  // above a, overlapping its right part
+  Pump(50);
+  EXPECT_EQ(host().WindowAt(110, 110), 0u) << "a has moved away";
+  EXPECT_EQ(host().WindowAt(310, 110), HostWindowId(a));
+  EXPECT_EQ(host().WindowAt(330, 110), HostWindowId(b));
+
+  XRaiseWindow(other_, a);
+  XSync(other_, False);
+  Pump(50);
+  EXPECT_EQ(host().WindowAt(330, 110), HostWindowId(a)) << "a raised over b";
+
+  HostWindowId pet = host().CreateWindow(WindowRole::Popup, 340, 90, 40, 40);
+  host().ShowWindow(pet, true);
+  EXPECT_EQ(host().WindowAt(345, 110), pet) << "our window, mapped on top";
+  host().PlaceWindow(pet, 340, 90, 40, 40, Stacking::Bottom);
+  EXPECT_EQ(host().WindowAt(345, 110), HostWindowId(a)) << "our window, lowered";
+  host().PlaceWindow(pet, 500, 300, 40, 40, Stacking::Topmost);
+  EXPECT_EQ(host().WindowAt(345, 110), HostWindowId(a));
+  EXPECT_EQ(host().WindowAt(510, 310), pet) << "our window, moved";
+
+  XUnmapWindow(other_, a);
+  XSync(other_, False);
+  Pump(50);
+  EXPECT_EQ(host().WindowAt(330, 110), HostWindowId(b)) << "a hidden";
+  XDestroyWindow(other_, b);
+  XSync(other_, False);
+  Pump(50);
+  EXPECT_EQ(host().WindowAt(330, 110), 0u) << "b gone";
+}
+
 // Topmost and Top raise the pet over other programs; Bottom puts it under
 // them but above the desktop window; Keep leaves it where it is.
 TEST_F(X11Test, StackingFollowsTheRequest) {

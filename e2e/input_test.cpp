@@ -1,0 +1,144 @@
+// The mouse on a real X desktop: a dragged pet hangs from the cursor and cries
+// when let go; a right click opens the options dialog, whose mute box toggles
+// its mark and whose Quit button ends the program and gives the desktop back.
+#include "e2e_desktop.h"
+
+#include <sys/wait.h>
+
+namespace e2e {
+namespace {
+
+bool IsFrame(const Json& line, const char* action) {
+  return line.value("ev", "") == "frame" && line.value("name", "").rfind(action, 0) == 0;
+}
+
+// The template's size and two controls, in dialog units (resources/kibbo.rc).
+constexpr int kDialogUnitsW = 121, kDialogUnitsH = 165;
+constexpr Rect kMuteUnits = {5, 120, 35, 8};
+constexpr Rect kQuitUnits = {75, 135, 40, 25};
+
+// A control's rectangle on the screen, scaled from the template by the size
+// the dialog window really has.
+Rect OnScreen(const Rect& dialog, const Rect& units) {
+  auto sx = [&](int u) { return dialog.x + u * dialog.w / kDialogUnitsW; };
+  auto sy = [&](int u) { return dialog.y + u * dialog.h / kDialogUnitsH; };
+  return {sx(units.x), sy(units.y), sx(units.x + units.w) - sx(units.x),
+          sy(units.y + units.h) - sy(units.y)};
+}
+
+std::string Str(int v) { return std::to_string(v); }
+
+TEST_F(DesktopTest, DraggedPetFollowsTheCursorAndCriesWhenLetGo) {
+  ASSERT_NO_FATAL_FAILURE(StartDesktop());
+  Pet* pet = StartPet();
+  ASSERT_TRUE(pet);
+  ASSERT_TRUE(Grab(*pet)) << "pressing on the pet never showed SHACK";
+  const size_t grabbed = pet->trace->Lines().size();
+
+  // Pull it down and to the right, 12 pixels a step: sideways enough to be a pull.
+  Rect r = Geometry(pet->window);
+  int cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+  const int dx = cx < kWidth / 2 ? 12 : -12, dy = cy < kHeight / 2 ? 8 : -8;
+  for (int i = 0; i < 12; i++) {
+    cx += dx;
+    cy += dy;
+    Xdo({"mousemove", Str(cx), Str(cy)});
+    SleepMs(100);
+  }
+  // Held ticks come every 80 or 100 ms: the window settles where the cursor is,
+  // its top edge a margin above the cursor and centred on it.
+  Rect held;
+  bool follows = Eventually(
+      [&] {
+        held = Geometry(pet->window);
+        return held.y == cy - kMargin && std::abs(held.x + held.w / 2 - cx) <= 1;
+      },
+      2000);
+  EXPECT_TRUE(follows) << "cursor at " << cx << "," << cy << ", window at " << held;
+  EXPECT_GE(pet->trace->FindIf([](const Json& l) { return IsFrame(l, "SK"); }, grabbed), 0)
+      << "pulled sideways, the pet never switched to SK";
+
+  const size_t released = pet->trace->Lines().size();
+  Xdo({"mouseup", "1"});
+  int cry = -1, timer = -1;
+  bool cried = Eventually(
+      [&] {
+        cry = pet->trace->FindIf([](const Json& l) { return IsFrame(l, "CRY"); }, released);
+        timer = pet->trace->Find("SetTimer", {{"ms", 110}}, released);
+        return cry >= 0 && timer >= 0;
+      },
+      3000);
+  ASSERT_TRUE(cried) << "after the release: CRY frame at " << cry << ", 110 ms timer at "
+                     << timer;
+  EXPECT_LT(timer, cry) << "the interval goes back to 110 ms before the first CRY frame";
+}
+
+TEST_F(DesktopTest, DialogMutesAndQuitEndsTheProgramCleanly) {
+  ASSERT_NO_FATAL_FAILURE(StartDesktop());
+  Pet* pet = StartPet();
+  ASSERT_TRUE(pet);
+
+  bool opened = false;
+  for (int attempt = 0; attempt < 4 && !opened; attempt++) {
+    Rect r = Geometry(pet->window);
+    Xdo({"mousemove", Str(r.x + r.w / 2), Str(r.y + r.h / 2), "click", "3"});
+    opened = Eventually([&] { return pet->trace->Find("dialog") >= 0; }, 3000);
+  }
+  ASSERT_TRUE(opened) << "a right click on the pet opened no dialog";
+  EXPECT_EQ(pet->trace->Lines()[size_t(pet->trace->Find("dialog"))].value("name", ""),
+            "MYDIALOG");
+  Window dialog = 0;
+  ASSERT_TRUE(Eventually([&] { return (dialog = DialogWindow()) != 0; }, 3000))
+      << "the dialog's window never showed";
+  const Rect d = Geometry(dialog);
+
+  // The mute box: its square is at the control's left end. The pet never
+  // comes over the dialog, so only a click changes what shows there.
+  const Rect mute = OnScreen(d, kMuteUnits);
+  const Rect square = {mute.x, mute.y, std::min(mute.w, mute.h + 6), mute.h};
+  auto settled = [&](const Shot& before, Shot& now) {
+    return Eventually(
+        [&] {
+          now = Capture();
+          return DiffIn(now, before, square, {}) > 0;
+        },
+        2000);
+  };
+  Shot clear;
+  Eventually(
+      [&] {  // the dialog has painted itself: two looks agree
+        Shot a = Capture();
+        SleepMs(150);
+        clear = Capture();
+        return DiffIn(clear, a, d, {}) == 0;
+      },
+      3000, 0);
+  const std::string clickX = Str(mute.x + mute.h / 2), clickY = Str(mute.y + mute.h / 2);
+  Shot marked, unmarked;
+  Xdo({"mousemove", clickX, clickY, "click", "1"});
+  ASSERT_TRUE(settled(clear, marked)) << "a click on the mute box " << mute << " changed nothing";
+  Xdo({"click", "1"});
+  ASSERT_TRUE(settled(marked, unmarked)) << "a second click left the mute box as it was";
+  EXPECT_EQ(DiffIn(unmarked, clear, square, {}), 0) << "two clicks bring the box back";
+
+  const Rect quit = OnScreen(d, kQuitUnits);
+  Xdo({"mousemove", Str(quit.x + quit.w / 2), Str(quit.y + quit.h / 2), "click", "1"});
+  int status = 0;
+  ASSERT_TRUE(pet->process.Wait(10000, status)) << "Quit did not end the program";
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  int endDialog = pet->trace->Find("endDialog"), quitLine = pet->trace->Find("quit");
+  int exitLine = pet->trace->Find("exit");
+  ASSERT_GE(endDialog, 0);
+  ASSERT_GE(quitLine, 0);
+  ASSERT_GE(exitLine, 0);
+  EXPECT_EQ(pet->trace->Lines()[size_t(quitLine)].value("code", -1), 0);
+  EXPECT_EQ(pet->trace->Lines()[size_t(exitLine)].value("code", -1), 0);
+
+  int differing = 0;
+  EXPECT_TRUE(ScreenBecomesReference(3000, differing))
+      << differing << " pixels differ from the desktop after the pet has gone";
+}
+
+}  // namespace
+}  // namespace e2e
