@@ -18,39 +18,17 @@
 #include "app/app.h"
 #include "behaviour/pet.h"
 #include "dialog/dialog.h"
+#include "app/tests/program_fixture.h"
 #include "hosts/sim/sim.h"
 
-extern int dragTicks;  // behaviour/tick.cpp
-extern int facing;     // render/compose.cpp
 
 namespace dialogtest {
 
 using nlohmann::json;
 
-// Ends the last run's pet (its frames and surfaces go while their handles
-// are valid), resets the desktop, and builds the pet and the globals as
-// static initialisation does, the pet's constructor reading the new tick count.
-inline void ResetProgram(const json& scenario) {
-  pet.Shutdown();
-  std::string error;
-  if (!sim::Reset(scenario.dump(), &error)) ADD_FAILURE() << "bad scenario: " << error << "\n" << scenario.dump();
-  pet.~Pet();
-  std::memset(static_cast<void*>(&pet), 0, sizeof pet);
-  new (&pet) Pet(4, INPUT_FREE, 110);
-  appInstance = nullptr;
-  appWindow = nullptr;
-  buttonHeld = 0;
-  dialogOpen = 0;
-  dragTicks = 0;
-  facing = 0;
-  soundOption = OPTION_ON;
-  topmostOption = OPTION_ON;
-}
-
-inline int RunProgram() {
-  static char commandLine[] = "";
-  return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
-}
+// A fresh pet and globals for each run, as the shell's tests make them.
+inline void ResetProgram(const json& scenario) { program::ResetProgram(scenario.dump()); }
+using program::RunProgram;
 
 // Probes: `f` runs at virtual time `t` of the run about to start.
 inline std::map<UINT_PTR, std::function<void()>>& Probes() {
