@@ -24,6 +24,14 @@ endif()
 if(TARGET kibbo_program AND TARGET winapi_x11 AND TARGET winapi_main)
   add_executable(kibbo)
   target_link_libraries(kibbo PRIVATE kibbo_program winapi_main winapi_x11 winapi_core kibbo_res_embed)
+  if(NOT KIBBO_SANITIZE)
+    # The pet lives all session long: the C++ runtime goes into the binary,
+    # where only the parts it uses are loaded, instead of the whole shared
+    # library (about a megabyte more resident memory).
+    # Unused functions of our code and of that runtime are left out, so the
+    # code the pet runs lies closer together.
+    target_link_options(kibbo PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections)
+  endif()
 endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/bench/bench.cmake)
   include(${CMAKE_SOURCE_DIR}/bench/bench.cmake)

@@ -5,6 +5,8 @@
 
 #include <sys/wait.h>
 
+#include <fstream>
+
 namespace e2e {
 namespace {
 
@@ -27,6 +29,15 @@ Rect OnScreen(const Rect& dialog, const Rect& units) {
 }
 
 std::string Str(int v) { return std::to_string(v); }
+
+// Whether a process has a shared library of this name mapped.
+bool Maps(pid_t pid, const std::string& library) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("/" + library) != std::string::npos) return true;
+  return false;
+}
 
 TEST_F(DesktopTest, DraggedPetFollowsTheCursorAndCriesWhenLetGo) {
   ASSERT_NO_FATAL_FAILURE(StartDesktop());
@@ -78,6 +89,11 @@ TEST_F(DesktopTest, DialogMutesAndQuitEndsTheProgramCleanly) {
   Pet* pet = StartPet();
   ASSERT_TRUE(pet);
 
+  // The text libraries are opened with the first text: a pet that shows no
+  // dialog does without them.
+  EXPECT_FALSE(Maps(pet->process.pid(), "libfreetype.so"));
+  EXPECT_FALSE(Maps(pet->process.pid(), "libfontconfig.so"));
+
   bool opened = false;
   for (int attempt = 0; attempt < 4 && !opened; attempt++) {
     Rect r = Geometry(pet->window);
@@ -91,6 +107,8 @@ TEST_F(DesktopTest, DialogMutesAndQuitEndsTheProgramCleanly) {
   ASSERT_TRUE(Eventually([&] { return (dialog = DialogWindow()) != 0; }, 3000))
       << "the dialog's window never showed";
   const Rect d = Geometry(dialog);
+  EXPECT_TRUE(Eventually([&] { return Maps(pet->process.pid(), "libfreetype.so"); }, 3000))
+      << "the dialog's texts are drawn with FreeType";
 
   // The mute box: its square is at the control's left end. The pet never
   // comes over the dialog, so only a click changes what shows there.

@@ -12,10 +12,6 @@ constexpr int DRAG_SETTLED = 100;  // dragTicks while the held pet hangs settled
 constexpr int BUFFER_BYTES_PER_UNIT = 8;  // each scratch buffer holds 8 bytes per counted pixel
 constexpr UINT PLACE_FLAGS = SWP_NOCOPYBITS | SWP_NOACTIVATE;  // every placement of the pet window
 
-// Bytes of a pixel that are compared with the key and copied: the fourth byte
-// at 4 bytes per pixel plays no part.
-int KeyBytes(int bytesPerPixel) { return bytesPerPixel == 4 ? 3 : bytesPerPixel; }
-
 bool IsKey(const BYTE* pixel, const BYTE* key, int keyBytes) {
   for (int i = 0; i < keyBytes; ++i) {
     if (pixel[i] != key[i]) return false;
@@ -25,6 +21,45 @@ bool IsKey(const BYTE* pixel, const BYTE* key, int keyBytes) {
 
 void CopyPixel(BYTE* to, const BYTE* from, int keyBytes) {
   for (int i = 0; i < keyBytes; ++i) to[i] = from[i];
+}
+
+// The blend's rows for one pixel size, so the compiler sees the pixel's length.
+// Facing left, the frame goes over the background in place; facing right,
+// mirrored into `mirror`, the background only read.
+template <int BytesPerPixel>
+void BlendRows(const BYTE* frame, BYTE* sprite, BYTE* mirror, int width, int height,
+               long long stride, bool mirrored) {
+  // Bytes of a pixel that are compared with the key and copied: the fourth
+  // byte at 4 bytes per pixel plays no part.
+  constexpr int keyBytes = BytesPerPixel == 4 ? 3 : BytesPerPixel;
+  const BYTE* key = frame;
+  for (int y = 0; y < height; ++y) {
+    const BYTE* frameRow = frame + y * stride;
+    BYTE* spriteRow = sprite + y * stride;
+    if (!mirrored) {
+      for (int x = 0; x < width; ++x) {
+        const BYTE* pixel = frameRow + x * BytesPerPixel;
+        if (!IsKey(pixel, key, keyBytes)) CopyPixel(spriteRow + x * BytesPerPixel, pixel, keyBytes);
+      }
+      continue;
+    }
+    BYTE* mirrorRow = mirror + y * stride;
+    for (int x = 0; x < width; ++x) {
+      const BYTE* source = frameRow + (width - 1 - x) * BytesPerPixel;
+      const BYTE* chosen = IsKey(source, key, keyBytes) ? spriteRow + x * BytesPerPixel : source;
+      CopyPixel(mirrorRow + x * BytesPerPixel, chosen, keyBytes);
+    }
+  }
+}
+
+void Blend(int bytesPerPixel, const BYTE* frame, BYTE* sprite, BYTE* mirror, int width,
+           int height, long long stride, bool mirrored) {
+  switch (bytesPerPixel) {
+    case 1: BlendRows<1>(frame, sprite, mirror, width, height, stride, mirrored); break;
+    case 2: BlendRows<2>(frame, sprite, mirror, width, height, stride, mirrored); break;
+    case 3: BlendRows<3>(frame, sprite, mirror, width, height, stride, mirrored); break;
+    default: BlendRows<4>(frame, sprite, mirror, width, height, stride, mirrored); break;
+  }
 }
 }  // namespace
 
@@ -86,31 +121,13 @@ void Pet::BlendFrame(HBITMAP target, const FrameNode* frame, int width, int pixe
   GetBitmapBits(frame->bitmap, byteCount, frameBuffer);
   GetBitmapBits(target, byteCount, spriteBuffer);
 
-  const int keyBytes = KeyBytes(bytesPerPixel);
-  const BYTE* key = frameBuffer;
   if (face == FACE_LEFT) {
     // The frame as stored, over the background in place.
-    for (int y = 0; y < height; ++y) {
-      const BYTE* frameRow = frameBuffer + y * stride;
-      BYTE* spriteRow = spriteBuffer + y * stride;
-      for (int x = 0; x < width; ++x) {
-        const BYTE* pixel = frameRow + x * bytesPerPixel;
-        if (!IsKey(pixel, key, keyBytes)) CopyPixel(spriteRow + x * bytesPerPixel, pixel, keyBytes);
-      }
-    }
+    Blend(bytesPerPixel, frameBuffer, spriteBuffer, mirrorBuffer, width, height, stride, false);
     SetBitmapBits(target, static_cast<DWORD>(byteCount), spriteBuffer);
   } else if (face == FACE_RIGHT) {
     // Mirrored left to right into its own buffer; the background is only read.
-    for (int y = 0; y < height; ++y) {
-      const BYTE* frameRow = frameBuffer + y * stride;
-      const BYTE* spriteRow = spriteBuffer + y * stride;
-      BYTE* mirrorRow = mirrorBuffer + y * stride;
-      for (int x = 0; x < width; ++x) {
-        const BYTE* source = frameRow + (width - 1 - x) * bytesPerPixel;
-        const BYTE* chosen = IsKey(source, key, keyBytes) ? spriteRow + x * bytesPerPixel : source;
-        CopyPixel(mirrorRow + x * bytesPerPixel, chosen, keyBytes);
-      }
-    }
+    Blend(bytesPerPixel, frameBuffer, spriteBuffer, mirrorBuffer, width, height, stride, true);
     SetBitmapBits(target, static_cast<DWORD>(byteCount), mirrorBuffer);
   }
 }

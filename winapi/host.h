@@ -64,6 +64,10 @@ class Host {
   // when `hasDeadline`. Returns false when the deadline came first.
   virtual bool WaitEvent(bool hasDeadline, uint32_t deadline, InputEvent& event) = 0;
   virtual void CursorPos(int& x, int& y) = 0;
+  // The cursor position stamped on queued messages. A host where asking costs
+  // a trip to a display server may answer with a position seen a moment ago
+  // (nothing the pet does reads a message's point).
+  virtual void MessageCursorPos(int& x, int& y) { CursorPos(x, y); }
 
   // --- The screen, in the display's pixel format ----------------------------
   // 8: palette indices; 16: 5-6-5; 24: B,G,R; 32: B,G,R,x. Rows top-down.

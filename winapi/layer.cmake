@@ -6,10 +6,14 @@ find_package(PNG REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 
 # The layer draws the texts of dialogs and message boxes itself: faces found
-# through fontconfig, glyphs rendered by FreeType.
+# through fontconfig, glyphs rendered by FreeType. Both are opened when the
+# first text is drawn (gdi32/font.cpp), so only their headers are used here.
 find_package(Freetype REQUIRED)
 find_package(Fontconfig REQUIRED)
-target_link_libraries(winapi_core PUBLIC Freetype::Freetype Fontconfig::Fontconfig)
+target_include_directories(winapi_core PUBLIC
+  $<TARGET_PROPERTY:Freetype::Freetype,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:Fontconfig::Fontconfig,INTERFACE_INCLUDE_DIRECTORIES>)
+target_link_libraries(winapi_core PUBLIC ${CMAKE_DL_LIBS})
 
 file(GLOB KIBBO_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/winapi/hosts/sim/*.cpp)
 add_library(winapi_sim STATIC ${KIBBO_SIM_SOURCES})

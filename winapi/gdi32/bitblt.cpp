@@ -29,7 +29,7 @@ Surface SurfaceOf(const DcObject& dc) {
   s.type = dc.type;
   switch (dc.type) {
     case DcType::Memory:
-      s.bits = dc.bitmap->bits.data();
+      s.bits = dc.bitmap->Bits().data();
       s.stride = dc.bitmap->widthBytes;
       s.width = dc.bitmap->width;
       s.height = dc.bitmap->height;

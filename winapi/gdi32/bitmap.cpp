@@ -1,8 +1,10 @@
 // Device-dependent bitmaps: CreateCompatibleBitmap and the raw bits through
 // GetBitmapBits/SetBitmapBits (top-down rows padded to 2 bytes, the layout the
 // bitmap keeps internally, so both are one copy and allocate nothing).
+#include <algorithm>
 #include <cstring>
 
+#include "gdi32/dib.h"
 #include "gdi32/objects.h"
 #include "host.h"
 #include "win/gdi.h"
@@ -30,15 +32,27 @@ LONG WINAPI GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits) {
   // Each read of a resource bitmap is a frame shown; tests and tools follow them.
   if (bm->resourceName[0]) TheHost().Trace("frame", {{"name", bm->resourceName}});
   if (!bits || size <= 0) return 0;
-  size_t n = bm->bits.size() < size_t(size) ? bm->bits.size() : size_t(size);
-  std::memcpy(bits, bm->bits.data(), n);
+  size_t n = std::min(bm->ByteCount(), size_t(size));
+  if (bm->packed)
+    UnpackRows(*bm->packed, bm->widthBytes, bm->bitsPixel / 8, static_cast<uint8_t*>(bits), n);
+  else
+    std::memcpy(bits, bm->pixels.data(), n);
   return LONG(n);
 }
 
 LONG WINAPI SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits) {
   BitmapObject* bm = Lookup<BitmapObject>(bitmap);
   if (!bm || !bits) return 0;
-  size_t n = bm->bits.size() < size_t(size) ? bm->bits.size() : size_t(size);
-  std::memcpy(bm->bits.data(), bits, n);
+  size_t n = std::min(bm->ByteCount(), size_t(size));
+  std::memcpy(bm->Bits().data(), bits, n);
   return LONG(n);
+}
+
+std::vector<uint8_t>& BitmapObject::Bits() {
+  if (packed) {
+    pixels.resize(ByteCount());
+    UnpackRows(*packed, widthBytes, bitsPixel / 8, pixels.data(), pixels.size());
+    packed.reset();
+  }
+  return pixels;
 }

@@ -104,6 +104,31 @@ void BuildPaletteIndexTable(const DibView& dib, const PaletteObject& palette, in
   }
 }
 
+void UnpackRows(const PackedRows& rows, int widthBytes, int bytesPerPixel, uint8_t* out,
+                size_t n) {
+  const DibView& dib = rows.dib;
+  const PackedColors& colors = *rows.colors;
+  const size_t rowBytes = size_t(widthBytes);
+  uint8_t partial[kMaxPackedRowBytes];
+  for (int j = 0; j < dib.height && n > 0; ++j) {
+    const int stored = dib.topDown ? j : dib.height - 1 - j;
+    const uint8_t* src = dib.bits + size_t(stored) * dib.stride;
+    const bool whole = n >= rowBytes;
+    uint8_t* to = whole ? out : partial;
+    if (dib.bitCount == 8 && bytesPerPixel == 4) {  // the usual frame: one lookup a pixel
+      for (int i = 0; i < dib.width; ++i) std::memcpy(to + 4 * i, &colors.table[src[i]], 4);
+    } else {
+      ConvertDibRow(dib, src, 0, dib.width, colors.table, colors.target, to, bytesPerPixel);
+    }
+    const size_t used = size_t(dib.width) * size_t(bytesPerPixel);
+    if (rowBytes > used) std::memset(to + used, 0, rowBytes - used);
+    const size_t take = whole ? rowBytes : n;
+    if (!whole) std::memcpy(out, partial, take);
+    out += take;
+    n -= take;
+  }
+}
+
 void ConvertDibRow(const DibView& dib, const uint8_t* row, int x, int count,
                    const uint32_t (&table)[256], const ColorTarget& target, uint8_t* out,
                    int bytesPerPixel) {
@@ -213,7 +238,7 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, i
     const uint8_t* src = data + size_t(row - firstRow) * dib.stride;
     const int64_t destX = int64_t(x) + i0;
     if (dc->type == DcType::Memory) {
-      uint8_t* out = dc->bitmap->bits.data() + destY * dc->bitmap->widthBytes + destX * bpp;
+      uint8_t* out = dc->bitmap->Bits().data() + destY * dc->bitmap->widthBytes + destX * bpp;
       ConvertDibRow(dib, src, int(srcX + i0), count, table, target, out, bpp);
     } else {
       ConvertDibRow(dib, src, int(srcX + i0), count, table, target, scratch->data(), bpp);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "gdi32/pixels.h"
 
@@ -19,6 +20,21 @@ struct DibView {
   const uint8_t* bits = nullptr;    // first stored row (packed DIBs only)
   size_t stride = 0;                // stored row length, padded to 4 bytes
 };
+
+// The rows of a packed resource bitmap (see BitmapObject::packed): indexed
+// DIBs whose display rows are at most this long.
+constexpr int kMaxPackedRowBytes = 2048;
+struct PackedColors {
+  ColorTarget target;
+  uint32_t table[256];
+};
+struct PackedRows {
+  DibView dib;
+  std::shared_ptr<const PackedColors> colors;  // shared by bitmaps of one colour table
+};
+// The first `n` bytes of the bitmap's rows (top-down, `widthBytes` each, the
+// padding zero) into `out`.
+void UnpackRows(const PackedRows& rows, int widthBytes, int bytesPerPixel, uint8_t* out, size_t n);
 
 // The colour count rule: biClrUsed when set, else 2, 16 or 256 for 1, 4 and
 // 8 bits, and no table above that.

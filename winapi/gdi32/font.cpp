@@ -5,6 +5,8 @@
 // Start at FindFont.
 #include "gdi32/font.h"
 
+#include "kernel32/lazylib.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -39,6 +41,76 @@ struct Font {
 
 namespace {
 
+// FreeType and fontconfig, opened when the first text is measured or drawn:
+// a pet whose dialog never opens never maps them (with what they pull in,
+// they cost about half a megabyte).
+struct TextLibraries {
+  decltype(&::FT_Done_Face) FT_Done_Face = nullptr;
+  decltype(&::FT_Get_Char_Index) FT_Get_Char_Index = nullptr;
+  decltype(&::FT_Get_Sfnt_Table) FT_Get_Sfnt_Table = nullptr;
+  decltype(&::FT_Init_FreeType) FT_Init_FreeType = nullptr;
+  decltype(&::FT_Load_Glyph) FT_Load_Glyph = nullptr;
+  decltype(&::FT_New_Face) FT_New_Face = nullptr;
+  decltype(&::FT_Outline_Embolden) FT_Outline_Embolden = nullptr;
+  decltype(&::FT_Render_Glyph) FT_Render_Glyph = nullptr;
+  decltype(&::FT_Set_Pixel_Sizes) FT_Set_Pixel_Sizes = nullptr;
+  decltype(&::FcCharSetHasChar) FcCharSetHasChar = nullptr;
+  decltype(&::FcConfigSubstitute) FcConfigSubstitute = nullptr;
+  decltype(&::FcDefaultSubstitute) FcDefaultSubstitute = nullptr;
+  decltype(&::FcFontSetDestroy) FcFontSetDestroy = nullptr;
+  decltype(&::FcFontSort) FcFontSort = nullptr;
+  decltype(&::FcInit) FcInit = nullptr;
+  decltype(&::FcPatternAddString) FcPatternAddString = nullptr;
+  decltype(&::FcPatternCreate) FcPatternCreate = nullptr;
+  decltype(&::FcPatternDestroy) FcPatternDestroy = nullptr;
+  decltype(&::FcPatternGetCharSet) FcPatternGetCharSet = nullptr;
+  decltype(&::FcPatternGetInteger) FcPatternGetInteger = nullptr;
+  decltype(&::FcPatternGetString) FcPatternGetString = nullptr;
+};
+
+// Null when either library is missing; told once.
+const TextLibraries* LoadTextLibraries() {
+  static const TextLibraries* loaded = []() -> const TextLibraries* {
+    void* ft = OpenLibrary({"libfreetype.so.6"});
+    void* fc = OpenLibrary({"libfontconfig.so.1"});
+    auto* t = new TextLibraries;
+    bool ok = ft && fc;
+#define BIND(library, name) ok = ok && BindSymbol(library, #name, t->name)
+    BIND(ft, FT_Done_Face);
+    BIND(ft, FT_Get_Char_Index);
+    BIND(ft, FT_Get_Sfnt_Table);
+    BIND(ft, FT_Init_FreeType);
+    BIND(ft, FT_Load_Glyph);
+    BIND(ft, FT_New_Face);
+    BIND(ft, FT_Outline_Embolden);
+    BIND(ft, FT_Render_Glyph);
+    BIND(ft, FT_Set_Pixel_Sizes);
+    BIND(fc, FcCharSetHasChar);
+    BIND(fc, FcConfigSubstitute);
+    BIND(fc, FcDefaultSubstitute);
+    BIND(fc, FcFontSetDestroy);
+    BIND(fc, FcFontSort);
+    BIND(fc, FcInit);
+    BIND(fc, FcPatternAddString);
+    BIND(fc, FcPatternCreate);
+    BIND(fc, FcPatternDestroy);
+    BIND(fc, FcPatternGetCharSet);
+    BIND(fc, FcPatternGetInteger);
+    BIND(fc, FcPatternGetString);
+#undef BIND
+    if (!ok) {
+      std::fprintf(stderr, "winapi: FreeType or fontconfig cannot be loaded; texts are not drawn\n");
+      delete t;
+      return nullptr;
+    }
+    return t;
+  }();
+  return loaded;
+}
+
+// Only called once a font exists, or from Library(), which loads first.
+const TextLibraries& Text() { return *LoadTextLibraries(); }
+
 // Windows faces this system lacks, and the faces that stand in for them.
 struct Substitute {
   const char* windowsFace;
@@ -62,7 +134,8 @@ constexpr int kBoldWeight = 700;  // FW_BOLD
 FT_Library Library() {
   static FT_Library library = [] {
     FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0) {
+    if (!LoadTextLibraries()) return static_cast<FT_Library>(nullptr);
+    if (Text().FT_Init_FreeType(&lib) != 0) {
       std::fprintf(stderr, "winapi: FreeType cannot start; texts are not drawn\n");
       return static_cast<FT_Library>(nullptr);
     }
@@ -85,41 +158,41 @@ std::string ToLower(std::string s) {
 // The file of the best face for `typeface`: its stand-in when the table has
 // one, else the face itself, else any face with Chinese characters.
 bool MatchFile(const std::string& typeface, FontFile& out) {
-  static bool ready = FcInit() == FcTrue;
+  static bool ready = Text().FcInit() == FcTrue;
   if (!ready) return false;
-  FcPattern* pattern = FcPatternCreate();
+  FcPattern* pattern = Text().FcPatternCreate();
   for (const Substitute& s : kSubstitutes)
     if (ToLower(typeface) == ToLower(s.windowsFace))
-      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(s.linuxFace));
-  if (!typeface.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(typeface.c_str()));
-  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-tw"));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+      Text().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(s.linuxFace));
+  if (!typeface.empty()) Text().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(typeface.c_str()));
+  Text().FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-tw"));
+  Text().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  Text().FcDefaultSubstitute(pattern);
   FcResult result;
-  FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
-  FcPatternDestroy(pattern);
+  FcFontSet* sorted = Text().FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  Text().FcPatternDestroy(pattern);
   if (!sorted) return false;
   // Sorted best first: take the first that can show Chinese, else the first.
   FcPattern* chosen = nullptr;
   for (int i = 0; i < sorted->nfont && !chosen; ++i) {
     FcCharSet* chars = nullptr;
-    if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &chars) == FcResultMatch &&
-        FcCharSetHasChar(chars, kChineseProbe))
+    if (Text().FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &chars) == FcResultMatch &&
+        Text().FcCharSetHasChar(chars, kChineseProbe))
       chosen = sorted->fonts[i];
   }
   if (!chosen && sorted->nfont > 0) chosen = sorted->fonts[0];
   bool found = false;
   FcChar8* file = nullptr;
-  if (chosen && FcPatternGetString(chosen, FC_FILE, 0, &file) == FcResultMatch) {
+  if (chosen && Text().FcPatternGetString(chosen, FC_FILE, 0, &file) == FcResultMatch) {
     out.path = reinterpret_cast<const char*>(file);
     int index = 0;
-    if (FcPatternGetInteger(chosen, FC_INDEX, 0, &index) == FcResultMatch) out.index = index;
+    if (Text().FcPatternGetInteger(chosen, FC_INDEX, 0, &index) == FcResultMatch) out.index = index;
     FcChar8* family = nullptr;
-    if (FcPatternGetString(chosen, FC_FAMILY, 0, &family) == FcResultMatch)
+    if (Text().FcPatternGetString(chosen, FC_FAMILY, 0, &family) == FcResultMatch)
       out.family = reinterpret_cast<const char*>(family);
     found = true;
   }
-  FcFontSetDestroy(sorted);
+  Text().FcFontSetDestroy(sorted);
   return found;
 }
 
@@ -140,7 +213,7 @@ int Round26(FT_Pos v) { return static_cast<int>((v + 32) >> 6); }
 // descent to the em, and rounds each.
 FontMetrics MeasureFace(FT_Face face, int emPixels) {
   FontMetrics m;
-  const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  const TT_OS2* os2 = static_cast<const TT_OS2*>(Text().FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   double scale = static_cast<double>(emPixels) / std::max<int>(face->units_per_EM, 1);
   if (os2 && os2->version != 0xffff && (os2->usWinAscent || os2->usWinDescent)) {
     m.ascent = static_cast<int>(std::lround(os2->usWinAscent * scale));
@@ -161,13 +234,13 @@ const Glyph& GlyphOf(Font& font, char32_t c, Glyph& scratch) {
   FT_Face face = font.face;
   // Outlines only, lightly hinted: antialiased text, never the face's
   // one-bit bitmap strikes.
-  FT_UInt index = FT_Get_Char_Index(face, c);
-  if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) == 0) {
+  FT_UInt index = Text().FT_Get_Char_Index(face, c);
+  if (Text().FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) == 0) {
     FT_GlyphSlot slot = face->glyph;
     if (font.bold && slot->format == FT_GLYPH_FORMAT_OUTLINE)
-      FT_Outline_Embolden(&slot->outline, std::max<FT_Pos>(face->size->metrics.x_ppem * 64 / 16, 32));
+      Text().FT_Outline_Embolden(&slot->outline, std::max<FT_Pos>(face->size->metrics.x_ppem * 64 / 16, 32));
     g.advance = Round26(slot->advance.x) + (font.bold ? 1 : 0);
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+    if (Text().FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
       const FT_Bitmap& bm = slot->bitmap;
       g.width = static_cast<int>(bm.width);
       g.rows = static_cast<int>(bm.rows);
@@ -200,15 +273,15 @@ const Font* FindFont(const std::string& typeface, int emPixels, int weight) {
   FontFile file;
   FT_Face face = nullptr;
   if (Library() && MatchFile(typeface, file) &&
-      FT_New_Face(Library(), file.path.c_str(), file.index, &face) == 0) {
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(emPixels)) == 0) {
+      Text().FT_New_Face(Library(), file.path.c_str(), file.index, &face) == 0) {
+    if (Text().FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(emPixels)) == 0) {
       font = new Font;
       font->face = face;
       font->family = file.family;
       font->bold = bold;
       font->metrics = MeasureFace(face, emPixels);
     } else {
-      FT_Done_Face(face);
+      Text().FT_Done_Face(face);
     }
   }
   if (!font) std::fprintf(stderr, "winapi: no font can stand for \"%s\"; its texts are not drawn\n", typeface.c_str());

@@ -26,7 +26,7 @@ struct StockObjects {
     bm->width = bm->height = 1;
     bm->bitsPixel = 1;
     bm->widthBytes = WidthBytes(1, 1);
-    bm->bits.assign(size_t(bm->widthBytes), 0);
+    bm->pixels.assign(size_t(bm->widthBytes), 0);
     bitmap = Register(std::move(bm));
 
     // The default palette: the 20 static colours, where the display keeps them.
@@ -80,7 +80,8 @@ void* StockObjectHandle(int index) {
   return Stock().handles[index];
 }
 
-BitmapObject* NewBitmap(int width, int height, int bitsPixel) {
+BitmapObject* NewBitmap(int width, int height, int bitsPixel,
+                        std::shared_ptr<const PackedRows> rows) {
   if (width <= 0 || height <= 0 || bitsPixel <= 0 || bitsPixel > 32) return nullptr;
   const int64_t rowBytes = ((int64_t(width) * bitsPixel + 15) / 16) * 2;
   const int64_t bytes = rowBytes * height;
@@ -90,7 +91,10 @@ BitmapObject* NewBitmap(int width, int height, int bitsPixel) {
   bm->height = height;
   bm->bitsPixel = bitsPixel;
   bm->widthBytes = WidthBytes(width, bitsPixel);
-  bm->bits.assign(size_t(bytes), 0);
+  if (rows)
+    bm->packed = std::move(rows);
+  else
+    bm->pixels.assign(size_t(bytes), 0);
   return Register(std::move(bm));
 }
 

@@ -11,6 +11,7 @@
 namespace winapi::gdi {
 
 struct DcObject;
+struct PackedRows;  // dib.h
 
 // A device-dependent bitmap in the display's format: rows top-down, each row
 // `widthBytes` long (padded to an even count), exactly as GetBitmapBits gives them.
@@ -22,7 +23,16 @@ struct BitmapObject : Object {
   int height = 0;
   int bitsPixel = 0;
   int widthBytes = 0;
-  std::vector<uint8_t> bits;
+  // The rows, made from `packed` at the first call.
+  std::vector<uint8_t>& Bits();
+  size_t ByteCount() const { return size_t(widthBytes) * size_t(height); }
+  std::vector<uint8_t> pixels;  // through Bits()
+  // A resource bitmap on a display of 16 bits or more keeps the resource's own
+  // rows (in the module, which lives as long as the process) and its colour
+  // table in the display's format. GetBitmapBits converts on the way out;
+  // `pixels` is only made when something draws with the bitmap or into it.
+  // Sprite frames then take a quarter of the memory.
+  std::shared_ptr<const PackedRows> packed;
   DcObject* selectedInto = nullptr;  // the one memory DC holding it (stock bitmaps: none)
   // Resource name for bitmaps made by LoadBitmapA/LoadImageA; empty otherwise.
   char resourceName[32] = {};
@@ -96,6 +106,8 @@ constexpr int WidthBytes(int width, int bitsPixel) {
 
 // Makes a bitmap object (zeroed bits) and registers it; null when the size is
 // unreasonable.
-BitmapObject* NewBitmap(int width, int height, int bitsPixel);
+// Blank rows, unless `rows` is given: then the bitmap shows them (packed).
+BitmapObject* NewBitmap(int width, int height, int bitsPixel,
+                        std::shared_ptr<const PackedRows> rows = nullptr);
 
 }  // namespace winapi::gdi

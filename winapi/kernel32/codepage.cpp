@@ -10,6 +10,10 @@ namespace winapi {
 namespace {
 
 std::string Convert(const char* to, const char* from, std::string_view in) {
+  // ASCII reads the same in both: no converter to load (it costs memory).
+  bool ascii = true;
+  for (char c : in) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return std::string(in);
   std::string out;
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {

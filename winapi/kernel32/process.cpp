@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <cstdio>
 #include <iterator>
 
 #include "host.h"
@@ -70,8 +70,12 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
 const std::vector<std::string>& ProcessArguments() {
   static const auto* args = [] {
     auto* v = new std::vector<std::string>;
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string all;
+    if (FILE* in = std::fopen("/proc/self/cmdline", "rb")) {
+      char chunk[512];
+      for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) all.append(chunk, n);
+      std::fclose(in);
+    }
     size_t start = 0;
     for (size_t i = 0; i < all.size(); ++i) {
       if (all[i] == '\0') {

@@ -90,8 +90,8 @@ Box TextIn(Canvas& c, const gdi::Font* font, Box b, const std::u32string& line, 
 }
 
 // The colour of a pixel of a device-dependent bitmap.
-Rgb BitmapPixel(const gdi::BitmapObject& bm, int x, int y) {
-  const uint8_t* p = bm.bits.data() + static_cast<size_t>(y) * bm.widthBytes;
+Rgb BitmapPixel(gdi::BitmapObject& bm, int x, int y) {
+  const uint8_t* p = bm.Bits().data() + static_cast<size_t>(y) * bm.widthBytes;
   switch (bm.bitsPixel) {
     case 8: {
       const uint8_t* rgb = gdi::TheSystemPalette().colors[p[x]];
@@ -113,7 +113,7 @@ Rgb BitmapPixel(const gdi::BitmapObject& bm, int x, int y) {
 // an image larger than its button shows whole over the button's edges.
 void Image(Canvas& c, HANDLE image, Box b, int shift) {
   auto* bm = Lookup<gdi::BitmapObject>(image);
-  if (!bm || bm->bits.empty()) return;
+  if (!bm || bm->Bits().empty()) return;
   int x0 = b.x + (b.w - bm->width) / 2 + shift, y0 = b.y + (b.h - bm->height) / 2 + shift;
   for (int y = 0; y < bm->height; ++y)
     for (int x = 0; x < bm->width; ++x) c.Put(x0 + x, y0 + y, BitmapPixel(*bm, x, y));

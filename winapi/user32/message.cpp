@@ -31,7 +31,7 @@ Queue& TheQueue() {
 void Stamp(MSG& m) {
   m.time = TheHost().TickCount();
   int x, y;
-  TheHost().CursorPos(x, y);
+  TheHost().MessageCursorPos(x, y);
   m.pt = {x, y};
 }
 

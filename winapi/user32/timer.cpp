@@ -64,7 +64,7 @@ bool TakeDueTimer(HWND hwnd, UINT min, UINT max, bool remove, MSG& out) {
   if (!best) return false;
   out = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), TheHost().TickCount(), {0, 0}};
   int x, y;
-  TheHost().CursorPos(x, y);
+  TheHost().MessageCursorPos(x, y);
   out.pt = {x, y};
   // The next one counts from now: a late timer does not fire twice to catch up.
   if (remove) best->due = TheHost().TickCount() + best->elapse;

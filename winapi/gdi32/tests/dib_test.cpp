@@ -259,6 +259,54 @@ TEST(gdiDib, LoadBitmapShowsTheFrameColoursAtEachDepth) {
   }
 }
 
+// A resource bitmap keeps its rows in the module until something draws with
+// it or into it: reads before and after that (whole, and cut inside a row)
+// give the same bytes, and a write through SetBitmapBits reads back.
+TEST(gdiDib, ResourceBitmapsReadTheSameBeforeAndAfterTheyAreDrawn) {
+  for (int depth : {16, 24, 32}) {
+    SCOPED_TRACE(testing::Message() << depth << " bits");
+    UseDisplay(640, 480, depth);
+    HBITMAP frame = LoadBitmapA(nullptr, "WALK3");
+    ASSERT_NE(frame, nullptr);
+    BITMAP info;
+    GetObjectA(frame, sizeof info, &info);
+    const size_t size = size_t(info.bmWidthBytes) * size_t(info.bmHeight);
+    std::vector<uint8_t> before(size + 16, 0xAB), cut(size, 0xAB);
+    ASSERT_EQ(GetBitmapBits(frame, LONG(before.size()), before.data()), LONG(size));
+    const LONG cutAt = info.bmWidthBytes * 3 + 5;
+    ASSERT_EQ(GetBitmapBits(frame, cutAt, cut.data()), cutAt);
+    EXPECT_EQ(0, std::memcmp(cut.data(), before.data(), size_t(cutAt)));
+    EXPECT_EQ(cut[size_t(cutAt)], 0xAB);  // nothing past the size asked
+    EXPECT_EQ(before[size], 0xAB);
+
+    // Drawn with: copied through a memory DC onto a blank bitmap.
+    HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    HDC source = CreateCompatibleDC(screen), target = CreateCompatibleDC(screen);
+    HBITMAP blank = CreateCompatibleBitmap(screen, info.bmWidth, info.bmHeight);
+    HGDIOBJ keptSource = SelectObject(source, frame), keptTarget = SelectObject(target, blank);
+    ASSERT_TRUE(BitBlt(target, 0, 0, info.bmWidth, info.bmHeight, source, 0, 0, SRCCOPY));
+    SelectObject(source, keptSource);
+    SelectObject(target, keptTarget);
+    std::vector<uint8_t> after(size), copy(size);
+    GetBitmapBits(frame, LONG(size), after.data());
+    GetBitmapBits(blank, LONG(size), copy.data());
+    EXPECT_EQ(after, std::vector<uint8_t>(before.begin(), before.begin() + long(size)));
+    EXPECT_EQ(copy, after);
+
+    std::vector<uint8_t> written(size, 0x5A);
+    HBITMAP other = LoadBitmapA(nullptr, "WALK3");
+    ASSERT_EQ(SetBitmapBits(other, DWORD(size), written.data()), LONG(size));
+    GetBitmapBits(other, LONG(size), after.data());
+    EXPECT_EQ(after, written);
+    for (HGDIOBJ o : {static_cast<HGDIOBJ>(frame), static_cast<HGDIOBJ>(blank),
+                      static_cast<HGDIOBJ>(other)})
+      EXPECT_TRUE(DeleteObject(o));
+    DeleteDC(source);
+    DeleteDC(target);
+    DeleteDC(screen);
+  }
+}
+
 TEST(gdiDib, LoadBitmapOnEightBitsTakesTheNearestSystemColours) {
   UseDisplay(640, 480, 8);
   const StoredFrame stored = Stored("STAND1");

@@ -2,13 +2,16 @@
 # and its tests, which start their own Xvfb servers. Included by native.cmake.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
-pkg_check_modules(KIBBO_X11 REQUIRED IMPORTED_TARGET x11 xext alsa)
+pkg_check_modules(KIBBO_X11 REQUIRED IMPORTED_TARGET x11 xext)
+# ALSA is opened at the first sound (x11sound.cpp): only its headers are used.
+pkg_check_modules(KIBBO_ALSA REQUIRED alsa)
 # The tests read the cursor on the screen back through XFixes.
 pkg_check_modules(KIBBO_XFIXES REQUIRED IMPORTED_TARGET xfixes)
 
 file(GLOB KIBBO_X11_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/winapi/hosts/x11/*.cpp)
 add_library(winapi_x11 STATIC ${KIBBO_X11_SOURCES})
 target_include_directories(winapi_x11 PUBLIC ${CMAKE_SOURCE_DIR}/winapi)
+target_include_directories(winapi_x11 PRIVATE ${KIBBO_ALSA_INCLUDE_DIRS})
 target_link_libraries(winapi_x11 PUBLIC PkgConfig::KIBBO_X11 Threads::Threads)
 if(TARGET winapi_core)
   target_link_libraries(winapi_x11 PUBLIC winapi_core)

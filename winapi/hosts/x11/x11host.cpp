@@ -232,7 +232,8 @@ const std::array<X11Host::Handler, LASTEvent> X11Host::kHandlers = [] {
 }();
 
 // Sleeps in poll on the connection until an event or the deadline: nothing
-// wakes us at a fixed rate.
+// wakes us at a fixed rate. The socket is only read when poll says something
+// came, so a look with a deadline already passed costs one poll and no read.
 bool X11Host::WaitEvent(bool hasDeadline, uint32_t deadline, InputEvent& event) {
   for (;;) {
     if (dead_) return false;
@@ -242,20 +243,25 @@ bool X11Host::WaitEvent(bool hasDeadline, uint32_t deadline, InputEvent& event) 
       return true;
     }
     ReapChildren();
-    while (XPending(dpy_)) {  // also sends what we queued
+    while (XEventsQueued(dpy_, QueuedAlready) > 0) {  // read with the replies of our requests
       XEvent e;
       XNextEvent(dpy_, &e);
       event = InputEvent{};
       if (Dispatch(e, event)) return true;
     }
+    ShowPendingBackings();
+    Flush();  // what the program drew shows before we sleep
+    if (XEventsQueued(dpy_, QueuedAlready) > 0) continue;  // the flush read some in
     int timeout = -1;
-    if (hasDeadline) {
-      int32_t left = int32_t(deadline - TickCount());
-      if (left <= 0) return false;
-      timeout = left;
-    }
+    if (hasDeadline) timeout = std::max<int32_t>(int32_t(deadline - TickCount()), 0);
     pollfd p = {ConnectionNumber(dpy_), POLLIN, 0};
-    if (poll(&p, 1, timeout) < 0 && errno != EINTR) return false;
+    int ready = poll(&p, 1, timeout);
+    if (ready > 0) {
+      XEventsQueued(dpy_, QueuedAfterReading);  // takes in what arrived; a lost server exits here
+      continue;
+    }
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready == 0 && hasDeadline && int32_t(deadline - TickCount()) <= 0) return false;
   }
 }
 
@@ -289,6 +295,7 @@ bool X11Host::OnButton(XEvent& e, InputEvent& out) {
   out.button = buttons[e.xbutton.button];
   out.x = e.xbutton.x_root;
   out.y = e.xbutton.y_root;
+  SeeCursor(out.x, out.y);
   return true;
 }
 
@@ -363,11 +370,39 @@ bool X11Host::OnMapping(XEvent& e, InputEvent&) {
 }
 
 void X11Host::CursorPos(int& x, int& y) {
+  x = cursorX_;
+  y = cursorY_;
   if (dead_) return;
   Window r, c;
   int wx, wy;
   unsigned mask;
   if (!XQueryPointer(dpy_, root_, &r, &c, &x, &y, &wx, &wy, &mask)) x = y = 0;
+  SeeCursor(x, y);
+}
+
+void X11Host::SeeCursor(int x, int y) {
+  cursorX_ = x;
+  cursorY_ = y;
+  cursorSeenAt_ = TickCount();
+  cursorSeen_ = true;
+}
+
+// A message's point is the pointer as seen within the last half second: asking
+// the server for every timer message would add a round trip to every tick.
+void X11Host::MessageCursorPos(int& x, int& y) {
+  constexpr uint32_t kStaleMs = 500;
+  if (!cursorSeen_ || TickCount() - cursorSeenAt_ > kStaleMs) {
+    CursorPos(x, y);
+    return;
+  }
+  x = cursorX_;
+  y = cursorY_;
+}
+
+void X11Host::Flush() {
+  if (dead_ || NextRequest(dpy_) == flushedRequest_) return;
+  XFlush(dpy_);
+  flushedRequest_ = NextRequest(dpy_);
 }
 
 // Programs we started are reaped here; nothing else in the process is waited for.

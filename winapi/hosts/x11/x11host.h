@@ -45,6 +45,7 @@ struct X11Window {
   int x = 0, y = 0, w = 1, h = 1;
   bool visible = false;
   bool painted = false;  // backing holds a picture (else the window shows what lies beneath)
+  bool showPending = false;  // moved with a new backing not yet put on the window
   XImage* backing = nullptr;
   Window frame = 0;      // the child of the root that holds it (a window manager's frame)
   uint16_t mark = 0;
@@ -70,6 +71,7 @@ class X11Host final : public Host {
   HostTime SystemTime() override;
   bool WaitEvent(bool hasDeadline, uint32_t deadline, InputEvent& event) override;
   void CursorPos(int& x, int& y) override;
+  void MessageCursorPos(int& x, int& y) override;
 
   int ScreenWidth() override;
   int ScreenHeight() override;
@@ -123,6 +125,14 @@ class X11Host final : public Host {
   bool OnClientMessage(XEvent& e, InputEvent& out);
   bool OnMapping(XEvent& e, InputEvent& out);
   void ReapChildren();
+  // Sends what Xlib holds. Xlib's flush also reads the socket, so it is only
+  // called when a request was queued since the last one.
+  void Flush();
+  unsigned long flushedRequest_ = 0;
+  void SeeCursor(int x, int y);
+  int cursorX_ = 0, cursorY_ = 0;  // the pointer as last asked or reported by an event
+  uint32_t cursorSeenAt_ = 0;
+  bool cursorSeen_ = false;
   void WriteTrace(uint32_t t, const char* event, std::initializer_list<TraceField> fields);
 
   // Pixels (x11screen.cpp).
@@ -140,6 +150,7 @@ class X11Host final : public Host {
   X11Window* Find(HostWindowId id);
   void SetBacking(X11Window& win, int w, int h);
   void ShowBacking(X11Window& win, int x, int y, int w, int h);
+  void ShowPendingBackings();
   void CaptureUnder(X11Window& win);
   void Restack(X11Window& win, Stacking stacking);
   Window TopLevelOf(Window w);

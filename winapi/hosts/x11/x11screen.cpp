@@ -237,9 +237,10 @@ void X11Host::WriteScreen(int x, int y, int w, int h, const uint8_t* src, int sr
   if (!img) return;
   x11FromHost(format_, img, 0, 0, w, h, src + dy * srcStride + dx * (format_.hostBpp / 8),
               srcStride);
+  ShowPendingBackings();  // painted over, not painted over by a later request
   PutImage(root_, rootGc_, img, 0, 0, x, y, w, h);
   XDestroyImage(img);
-  XFlush(dpy_);
+  Flush();
 }
 
 // Only TrueColor displays are drawn, so there is no hardware palette to set.
@@ -264,6 +265,7 @@ XImage* X11Host::NewImage(int w, int h) {
 // good until the next transfer.
 XImage* X11Host::FetchRoot(int x, int y, int w, int h, bool& shm) {
   shm = false;
+  ShowPendingBackings();  // the screen read must show our windows as they stand
   if (shmUsable_) {
     XImage* img = XShmCreateImage(dpy_, format_.visual, unsigned(format_.depth), ZPixmap,
                                   nullptr, &shm_, unsigned(w), unsigned(h));

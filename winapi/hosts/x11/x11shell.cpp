@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -27,11 +27,26 @@ constexpr std::string_view kCommandSuffix = "\\shell\\open\\command";
 // One key file (mimeapps.list, mimeinfo.cache, a .desktop file): group → key → value.
 using X11KeyFile = std::map<std::string, std::map<std::string, std::string>>;
 
+// One line without its newline; false at the end of the file.
+bool x11ReadLine(FILE* in, std::string& line) {
+  line.clear();
+  char chunk[256];
+  while (std::fgets(chunk, sizeof chunk, in)) {
+    line += chunk;
+    if (!line.empty() && line.back() == '\n') {
+      line.pop_back();
+      return true;
+    }
+  }
+  return !line.empty();
+}
+
 X11KeyFile x11ReadKeyFile(const std::string& path) {
   X11KeyFile kf;
-  std::ifstream in(path);
+  FILE* in = std::fopen(path.c_str(), "r");
+  if (!in) return kf;
   std::string line, group;
-  while (std::getline(in, line)) {
+  while (x11ReadLine(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
     if (line[0] == '[') {
@@ -45,6 +60,7 @@ X11KeyFile x11ReadKeyFile(const std::string& path) {
     value.erase(0, value.find_first_not_of(' '));
     kf[group].emplace(key, value);  // the first occurrence counts
   }
+  std::fclose(in);
   return kf;
 }
 

@@ -3,6 +3,8 @@
 // Start at X11Sound::Play; the thread's loop is State::Run.
 #include "x11host.h"
 
+#include "kernel32/lazylib.h"
+
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
@@ -64,6 +66,53 @@ bool x11ParseWave(const uint8_t* p, uint32_t size, X11Wave& w) {
 // is an ordinary case here (the pet then stays silent).
 void x11QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
+// ALSA, opened at the first sound: a pet that stays silent never maps it.
+struct AlsaLibrary {
+  decltype(&::snd_lib_error_set_handler) snd_lib_error_set_handler = nullptr;
+  decltype(&::snd_pcm_close) snd_pcm_close = nullptr;
+  decltype(&::snd_pcm_delay) snd_pcm_delay = nullptr;
+  decltype(&::snd_pcm_drop) snd_pcm_drop = nullptr;
+  decltype(&::snd_pcm_open) snd_pcm_open = nullptr;
+  decltype(&::snd_pcm_recover) snd_pcm_recover = nullptr;
+  decltype(&::snd_pcm_set_params) snd_pcm_set_params = nullptr;
+  decltype(&::snd_pcm_start) snd_pcm_start = nullptr;
+  decltype(&::snd_pcm_state) snd_pcm_state = nullptr;
+  decltype(&::snd_pcm_wait) snd_pcm_wait = nullptr;
+  decltype(&::snd_pcm_writei) snd_pcm_writei = nullptr;
+};
+
+// Null when libasound is missing (the pet is then silent).
+const AlsaLibrary* LoadAlsa() {
+  static const AlsaLibrary* loaded = []() -> const AlsaLibrary* {
+    void* lib = OpenLibrary({"libasound.so.2"});
+    auto* a = new AlsaLibrary;
+    bool ok = lib != nullptr;
+#define BIND(name) ok = ok && BindSymbol(lib, #name, a->name)
+    BIND(snd_lib_error_set_handler);
+    BIND(snd_pcm_close);
+    BIND(snd_pcm_delay);
+    BIND(snd_pcm_drop);
+    BIND(snd_pcm_open);
+    BIND(snd_pcm_recover);
+    BIND(snd_pcm_set_params);
+    BIND(snd_pcm_start);
+    BIND(snd_pcm_state);
+    BIND(snd_pcm_wait);
+    BIND(snd_pcm_writei);
+#undef BIND
+    if (!ok) {
+      delete a;
+      return nullptr;
+    }
+    a->snd_lib_error_set_handler(x11QuietAlsa);
+    return a;
+  }();
+  return loaded;
+}
+
+// Only called once LoadAlsa succeeded.
+const AlsaLibrary& Alsa() { return *LoadAlsa(); }
+
 }  // namespace
 
 struct X11Sound::State {
@@ -80,9 +129,7 @@ struct X11Sound::State {
   void PlayOne(snd_pcm_t* pcm, const std::vector<uint8_t>& samples);
 };
 
-X11Sound::X11Sound() : s_(std::make_unique<State>()) {
-  snd_lib_error_set_handler(x11QuietAlsa);
-}
+X11Sound::X11Sound() : s_(std::make_unique<State>()) {}
 
 X11Sound::~X11Sound() {
   {
@@ -92,7 +139,7 @@ X11Sound::~X11Sound() {
   }
   s_->cv.notify_all();
   if (s_->thread.joinable()) s_->thread.join();
-  if (s_->pcm) snd_pcm_close(s_->pcm);
+  if (s_->pcm) Alsa().snd_pcm_close(s_->pcm);
 }
 
 // Starts the sound and returns at once. False, silently, for an image we do
@@ -100,6 +147,7 @@ X11Sound::~X11Sound() {
 bool X11Sound::Play(const uint8_t* wave, uint32_t size) {
   X11Wave w;
   if (!x11ParseWave(wave, size, w)) return false;
+  if (!LoadAlsa()) return false;
   State& s = *s_;
   {
     std::unique_lock<std::mutex> lock(s.m);
@@ -110,11 +158,11 @@ bool X11Sound::Play(const uint8_t* wave, uint32_t size) {
     }
   }
   snd_pcm_t* pcm = nullptr;
-  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return false;
+  if (Alsa().snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return false;
   snd_pcm_format_t format = w.bits == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
-  if (snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, w.channels, w.rate, 1,
+  if (Alsa().snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, w.channels, w.rate, 1,
                          200000) < 0) {
-    snd_pcm_close(pcm);
+    Alsa().snd_pcm_close(pcm);
     return false;
   }
   {
@@ -142,8 +190,8 @@ void X11Sound::State::Run() {
     data.swap(samples);
     lock.unlock();
     PlayOne(p, data);
-    snd_pcm_drop(p);
-    snd_pcm_close(p);
+    Alsa().snd_pcm_drop(p);
+    Alsa().snd_pcm_close(p);
     lock.lock();
     busy = false;
     cv.notify_all();
@@ -156,19 +204,19 @@ void X11Sound::State::PlayOne(snd_pcm_t* p, const std::vector<uint8_t>& data) {
   const snd_pcm_uframes_t total = data.size() / frameBytes;
   snd_pcm_uframes_t done = 0;
   while (done < total && !stop) {
-    snd_pcm_sframes_t n = snd_pcm_writei(p, data.data() + done * frameBytes,
+    snd_pcm_sframes_t n = Alsa().snd_pcm_writei(p, data.data() + done * frameBytes,
                                          std::min<snd_pcm_uframes_t>(total - done, 1024));
     if (n == -EAGAIN) {
-      snd_pcm_wait(p, 20);
+      Alsa().snd_pcm_wait(p, 20);
       continue;
     }
-    if (n < 0 && snd_pcm_recover(p, int(n), 1) < 0) return;
+    if (n < 0 && Alsa().snd_pcm_recover(p, int(n), 1) < 0) return;
     if (n > 0) done += snd_pcm_uframes_t(n);
   }
   if (stop) return;
-  if (snd_pcm_state(p) == SND_PCM_STATE_PREPARED) snd_pcm_start(p);  // shorter than the start threshold
+  if (Alsa().snd_pcm_state(p) == SND_PCM_STATE_PREPARED) Alsa().snd_pcm_start(p);  // shorter than the start threshold
   snd_pcm_sframes_t delay = 0;
-  if (snd_pcm_delay(p, &delay) < 0 || delay <= 0) return;
+  if (Alsa().snd_pcm_delay(p, &delay) < 0 || delay <= 0) return;
   std::unique_lock<std::mutex> lock(m);
   cv.wait_for(lock, std::chrono::milliseconds(delay * 1000 / rate + 20), [&] { return stop.load(); });
 }

@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace winapi {
 
@@ -82,10 +83,13 @@ HostWindowId X11Host::CreateWindow(WindowRole role, int x, int y, int w, int h) 
 // A move on X carries the window's pixels along; on Windows with
 // SWP_NOCOPYBITS the screen under the new rectangle stays as it was. So the
 // screen at the new place is read while the window still stands at the old
-// one, and put into the window in the same batch of requests as the move.
+// one, and put into the window in the same batch of requests as the move:
+// by the paint that mostly follows at once (one picture sent instead of two),
+// else before anything reads the screen or the program waits.
 void X11Host::PlaceWindow(HostWindowId id, int x, int y, int w, int h, Stacking stacking) {
   X11Window* win = Find(id);
   if (!win) return;
+  ShowPendingBackings();
   w = std::clamp(w, 1, kMaxSide);
   h = std::clamp(h, 1, kMaxSide);
   bool changed = x != win->x || y != win->y || w != win->w || h != win->h;
@@ -110,7 +114,7 @@ void X11Host::PlaceWindow(HostWindowId id, int x, int y, int w, int h, Stacking 
     SetBacking(*win, w, h);
   if (changed) XMoveResizeWindow(dpy_, win->xid, x, y, unsigned(w), unsigned(h));
   Restack(*win, stacking);
-  if (carry) ShowBacking(*win, 0, 0, w, h);
+  if (carry) win->showPending = true;
   // No flush of its own: a placement is mostly followed by a paint, which
   // flushes both, and WaitEvent flushes before the program waits.
 }
@@ -118,6 +122,7 @@ void X11Host::PlaceWindow(HostWindowId id, int x, int y, int w, int h, Stacking 
 void X11Host::ShowWindow(HostWindowId id, bool visible) {
   X11Window* win = Find(id);
   if (!win || win->visible == visible) return;
+  ShowPendingBackings();
   win->visible = visible;
   if (visible) {
     // Never painted: it shows the screen beneath, and keeps showing it when exposed.
@@ -130,7 +135,7 @@ void X11Host::ShowWindow(HostWindowId id, bool visible) {
   } else {
     XUnmapWindow(dpy_, win->xid);
   }
-  XFlush(dpy_);
+  Flush();
 }
 
 void X11Host::PaintWindow(HostWindowId id, int x, int y, int w, int h, const uint8_t* src,
@@ -145,9 +150,13 @@ void X11Host::PaintWindow(HostWindowId id, int x, int y, int w, int h, const uin
   x11FromHost(format_, win->backing, x0, y0, x1 - x0, y1 - y0, src, srcStride);
   win->painted = true;
   if (win->visible) {
-    ShowBacking(*win, x0, y0, x1 - x0, y1 - y0);
-    XFlush(dpy_);
+    if (win->showPending)
+      ShowBacking(*win, 0, 0, win->w, win->h);  // the move's picture and this paint, at once
+    else
+      ShowBacking(*win, x0, y0, x1 - x0, y1 - y0);
+    Flush();
   }
+  win->showPending = false;
 }
 
 void X11Host::DestroyWindow(HostWindowId id) {
@@ -158,7 +167,7 @@ void X11Host::DestroyWindow(HostWindowId id) {
   if (win->cursor) XFreeCursor(dpy_, win->cursor);
   if (win->backing) XDestroyImage(win->backing);
   windows_.erase(win->xid);
-  XFlush(dpy_);
+  Flush();
 }
 
 // --- Backing copies --------------------------------------------------------------
@@ -184,21 +193,37 @@ void X11Host::ShowBacking(X11Window& win, int x, int y, int w, int h) {
   if (x1 > x0 && y1 > y0) PutImage(win.xid, gc_, win.backing, x0, y0, x0, y0, x1 - x0, y1 - y0);
 }
 
-// The backing copy becomes what the screen shows now at the window's rectangle.
-void X11Host::CaptureUnder(X11Window& win) {
-  XImage* img = NewImage(win.w, win.h);
-  if (!img) return;
-  int x = win.x, y = win.y, w = win.w, h = win.h, dx, dy;
-  bool shm;
-  if (ClipToScreen(x, y, w, h, dx, dy) && !FromRecentRead(x, y, w, h, img, dx, dy)) {
-    if (XImage* screen = FetchRoot(x, y, w, h, shm)) {
-      x11CopyRect(screen, 0, 0, img, dx, dy, w, h);
-      DropImage(screen, shm);
-    }
+void X11Host::ShowPendingBackings() {
+  for (auto& [xid, win] : windows_) {
+    if (!win.showPending) continue;
+    win.showPending = false;
+    if (win.visible) ShowBacking(win, 0, 0, win.w, win.h);
   }
-  if (win.backing) XDestroyImage(win.backing);
-  win.backing = img;
+}
+
+// The backing copy becomes what the screen shows now at the window's rectangle.
+// Parts off the screen are black. A backing of the right size is reused.
+void X11Host::CaptureUnder(X11Window& win) {
+  XImage* img = win.backing;
+  if (!img || img->width != win.w || img->height != win.h) {
+    img = NewImage(win.w, win.h);
+    if (!img) return;
+    if (win.backing) XDestroyImage(win.backing);
+    win.backing = img;
+  }
   win.painted = true;
+  int x = win.x, y = win.y, w = win.w, h = win.h, dx, dy;
+  const bool onScreen = ClipToScreen(x, y, w, h, dx, dy);
+  if (!onScreen || w != win.w || h != win.h)
+    std::memset(img->data, 0, size_t(img->bytes_per_line) * size_t(img->height));
+  if (!onScreen || FromRecentRead(x, y, w, h, img, dx, dy)) return;
+  bool shm;
+  if (XImage* screen = FetchRoot(x, y, w, h, shm)) {
+    x11CopyRect(screen, 0, 0, img, dx, dy, w, h);
+    DropImage(screen, shm);
+  } else {
+    std::memset(img->data, 0, size_t(img->bytes_per_line) * size_t(img->height));
+  }
 }
 
 // --- Stacking ----------------------------------------------------------------------
@@ -321,7 +346,7 @@ void X11Host::SetClassMark(HostWindowId id, uint16_t mark) {
   long v = mark;
   XChangeProperty(dpy_, win->xid, atoms_[ClassWord], XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&v), 1);
-  XFlush(dpy_);
+  Flush();
 }
 
 // The top window at a screen point, of any client: the root's child there,
@@ -401,7 +426,7 @@ void X11Host::SetWindowCursor(HostWindowId id, const uint8_t* andMask, const uin
   XDefineCursor(dpy_, win->xid, c);
   if (win->cursor) XFreeCursor(dpy_, win->cursor);
   win->cursor = c;
-  XFlush(dpy_);
+  Flush();
 }
 
 }  // namespace winapi

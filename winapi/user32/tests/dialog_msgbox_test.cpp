@@ -8,26 +8,14 @@
 #include <map>
 
 #include "kernel32/codepage.h"
-#include "user32/tests/test_window.h"
+#include "user32/tests/timed_probes.h"
 
 namespace {
 
-std::map<UINT_PTR, std::function<void()>>& Probes() {
-  static std::map<UINT_PTR, std::function<void()>> probes;
-  return probes;
-}
-void CALLBACK RunProbe(HWND, UINT, UINT_PTR id, DWORD) {
-  auto f = Probes()[id];
-  KillTimer(nullptr, id);
-  Probes().erase(id);
-  if (f) f();
-}
-void At(uint64_t t, std::function<void()> f) {
-  Probes()[SetTimer(nullptr, 0, static_cast<UINT>(t - sim::Now()), RunProbe)] = std::move(f);
-}
+using probes::At;
 void Reset(const std::string& scenario) {
   ResetWithClass(scenario);
-  Probes().clear();
+  probes::Pending().clear();
 }
 
 // "我很累..不要玩我" / "貓說話了" in code page 950.

@@ -11,25 +11,13 @@
 
 #include "gdi32/font.h"
 #include "user32/dlgtemplate.h"
-#include "user32/tests/test_window.h"
+#include "user32/tests/timed_probes.h"
 #include "user32/user_internal.h"
 
 namespace {
 
-std::map<UINT_PTR, std::function<void()>>& Probes() {
-  static std::map<UINT_PTR, std::function<void()>> probes;
-  return probes;
-}
-void CALLBACK RunProbe(HWND, UINT, UINT_PTR id, DWORD) {
-  auto f = Probes()[id];
-  KillTimer(nullptr, id);
-  Probes().erase(id);
-  if (f) f();
-}
-void At(uint64_t t, std::function<void()> f) {
-  Probes()[SetTimer(nullptr, 0, static_cast<UINT>(t - sim::Now()), RunProbe)] = std::move(f);
-}
-HWND ShowingDialog() { return GetParent(GetFocus()); }
+using probes::At;
+using probes::ShowingDialog;
 // A dialog's controls in template order, and a control's class.
 std::vector<HWND> Children(HWND dialog) { return winapi::OwnWindow(dialog)->children; }
 std::string ClassOf(HWND control) { return winapi::OwnWindow(control)->cls->name; }
@@ -47,7 +35,7 @@ INT_PTR CALLBACK ProgramLikeProc(HWND dialog, UINT message, WPARAM, LPARAM) {
 // Opens MYDIALOG on a fresh desktop, runs `look` while it shows, then closes it.
 void WithDialog(const std::string& scenario, const std::function<void(HWND)>& look) {
   ResetWithClass(scenario);
-  Probes().clear();
+  probes::Pending().clear();
   At(100, [&] {
     HWND dialog = ShowingDialog();
     look(dialog);

@@ -8,7 +8,7 @@
 #include <functional>
 #include <map>
 
-#include "user32/tests/test_window.h"
+#include "user32/tests/timed_probes.h"
 
 namespace {
 
@@ -17,24 +17,9 @@ std::vector<std::pair<UINT, int>>& DialogHeard() {
   return heard;
 }
 
-// Runs `f` at virtual time `t` from a thread timer, which every message loop
-// (the dialog's too) dispatches.
-std::map<UINT_PTR, std::function<void()>>& Probes() {
-  static std::map<UINT_PTR, std::function<void()>> probes;
-  return probes;
-}
-void CALLBACK RunProbe(HWND, UINT, UINT_PTR id, DWORD) {
-  auto f = Probes()[id];
-  KillTimer(nullptr, id);
-  Probes().erase(id);
-  if (f) f();
-}
-void At(uint64_t t, std::function<void()> f) {
-  Probes()[SetTimer(nullptr, 0, static_cast<UINT>(t - sim::Now()), RunProbe)] = std::move(f);
-}
+using probes::At;
 
-// The dialog showing now: the parent of the focused control.
-HWND ShowingDialog() { return GetParent(GetFocus()); }
+using probes::ShowingDialog;
 
 // Records every command; 101 ends the dialog with 7.
 INT_PTR CALLBACK TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -55,7 +40,7 @@ INT_PTR CALLBACK TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 void Reset(const std::string& scenario) {
   ResetWithClass(scenario);
   DialogHeard().clear();
-  Probes().clear();
+  probes::Pending().clear();
 }
 
 TEST(Dialog, RunsModallyWhileOtherWindowsKeepTicking) {

@@ -2,6 +2,7 @@
 // coordinates (a release far from the pet keeps its place), keys as virtual-key
 // codes, and WaitEvent sleeping until its deadline.
 #include <ctime>
+#include <functional>
 
 #include "x11_fixture.h"
 
@@ -25,12 +26,21 @@ TEST_F(X11Test, CursorPositionFollowsThePointer) {
   EXPECT_EQ(y, 45);
 }
 
-TEST_F(X11Test, ButtonsComeInScreenCoordinatesWhereverTheyAreReleased) {
-  Start();
-  HostWindowId pet = host().CreateWindow(WindowRole::Popup, 100, 100, 60, 40);
-  host().ShowWindow(pet, true);
-  host().PlaceWindow(pet, 100, 100, 60, 40, Stacking::Topmost);
-  Pump();
+class X11PetInputTest : public X11Test {
+ protected:
+  // A pet-sized window of ours at (100, 100), shown and on top.
+  HostWindowId ShowPet() {
+    Start();
+    HostWindowId pet = host().CreateWindow(WindowRole::Popup, 100, 100, 60, 40);
+    host().ShowWindow(pet, true);
+    host().PlaceWindow(pet, 100, 100, 60, 40, Stacking::Topmost);
+    Pump();
+    return pet;
+  }
+};
+
+TEST_F(X11PetInputTest, ButtonsComeInScreenCoordinatesWhereverTheyAreReleased) {
+  ShowPet();
   Run("xdotool mousemove 120 110 mousedown 1 mousemove 500 400 mouseup 1 "
       "mousemove 130 115 click 4 click 3");
   struct {
@@ -69,6 +79,32 @@ TEST_F(X11Test, KeysOfTheFocusedDialogAreVirtualKeyCodes) {
     EXPECT_EQ(got[i].type, InputEvent::Key) << i;
     EXPECT_EQ(got[i].key, expected[i].key) << i;
     EXPECT_EQ(got[i].shift, expected[i].shift) << i;
+  }
+}
+
+// Input that Xlib took in before the wait is handed out at once, not after
+// the wait's deadline: input read with the reply of a request (the cursor
+// query, as during a tick), and input read while the wait itself sends the
+// requests the program queued (a placement).
+TEST_F(X11PetInputTest, InputTakenInBeforeTheWaitIsNotLeftWaiting) {
+  HostWindowId pet = ShowPet();
+  const std::function<void()> before[] = {
+      [&] {
+        int x, y;
+        host().CursorPos(x, y);
+      },
+      [&] { host().PlaceWindow(pet, 102, 100, 60, 40, Stacking::Keep); },
+  };
+  for (size_t i = 0; i < std::size(before); i++) {
+    Run("xdotool mousemove 120 110 click 1");
+    before[i]();
+    InputEvent e;
+    uint32_t start = host().TickCount();
+    ASSERT_TRUE(host().WaitEvent(true, start + 2000, e)) << i;
+    EXPECT_EQ(e.type, InputEvent::ButtonDown) << i;
+    EXPECT_LT(host().TickCount() - start, 1000u) << i;
+    ASSERT_TRUE(host().WaitEvent(true, start + 2000, e)) << i;
+    EXPECT_EQ(e.type, InputEvent::ButtonUp) << i;
   }
 }
 
