@@ -82,6 +82,17 @@ if(KIBBO_PROGRAM_SOURCES AND TARGET winapi_core)
   target_link_libraries(kibbo_program PUBLIC winapi_core)
 endif()
 
+# The loops every drawn tick runs (the colour-key blend, bitmap rows, block
+# transfers, the X11 pixel copies) are built for speed where the rest is built
+# for size.
+if(CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
+  set_source_files_properties(
+    ${CMAKE_SOURCE_DIR}/render/compose.cpp ${CMAKE_SOURCE_DIR}/winapi/gdi32/dib.cpp
+    ${CMAKE_SOURCE_DIR}/winapi/gdi32/bitblt.cpp ${CMAKE_SOURCE_DIR}/winapi/gdi32/bitmap.cpp
+    ${CMAKE_SOURCE_DIR}/winapi/hosts/x11/x11screen.cpp
+    PROPERTIES COMPILE_OPTIONS -O2)
+endif()
+
 # --- Tests -------------------------------------------------------------------
 # kibbo_test(NAME DIR... [LIBS lib...]): one GoogleTest binary from DIR/tests/*.cpp.
 function(kibbo_test name)

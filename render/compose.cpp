@@ -3,6 +3,9 @@
 // key (Pet::BlendFrame, mirrored when facing right) and paints the window.
 #include <windows.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "behaviour/pet.h"
 
 int facing = 0;
@@ -23,6 +26,14 @@ void CopyPixel(BYTE* to, const BYTE* from, int keyBytes) {
   for (int i = 0; i < keyBytes; ++i) to[i] = from[i];
 }
 
+// The mask of a pixel's first three bytes in a 32-bit word read from memory.
+uint32_t LowThreeBytes() {
+  const BYTE bytes[4] = {0xFF, 0xFF, 0xFF, 0x00};
+  uint32_t mask;
+  std::memcpy(&mask, bytes, 4);
+  return mask;
+}
+
 // The blend's rows for one pixel size, so the compiler sees the pixel's length.
 // Facing left, the frame goes over the background in place; facing right,
 // mirrored into `mirror`, the background only read.
@@ -33,6 +44,32 @@ void BlendRows(const BYTE* frame, BYTE* sprite, BYTE* mirror, int width, int hei
   // byte at 4 bytes per pixel plays no part.
   constexpr int keyBytes = BytesPerPixel == 4 ? 3 : BytesPerPixel;
   const BYTE* key = frame;
+  if constexpr (BytesPerPixel == 4) {
+    // Whole pixels at once: the low three bytes compared and copied, the
+    // fourth byte of the destination kept.
+    uint32_t keyWord;
+    std::memcpy(&keyWord, key, 4);
+    const uint32_t low = LowThreeBytes();
+    for (int y = 0; y < height; ++y) {
+      const BYTE* frameRow = frame + y * stride;
+      BYTE* spriteRow = sprite + y * stride;
+      BYTE* outRow = mirrored ? mirror + y * stride : spriteRow;
+      for (int x = 0; x < width; ++x) {
+        uint32_t pixel, under;
+        std::memcpy(&pixel, frameRow + 4 * (mirrored ? width - 1 - x : x), 4);
+        std::memcpy(&under, spriteRow + 4 * x, 4);
+        uint32_t shown = under;
+        if ((pixel ^ keyWord) & low) shown = (under & ~low) | (pixel & low);
+        if (mirrored) {
+          uint32_t old;
+          std::memcpy(&old, outRow + 4 * x, 4);
+          shown = (old & ~low) | (shown & low);
+        }
+        std::memcpy(outRow + 4 * x, &shown, 4);
+      }
+    }
+    return;
+  }
   for (int y = 0; y < height; ++y) {
     const BYTE* frameRow = frame + y * stride;
     BYTE* spriteRow = sprite + y * stride;

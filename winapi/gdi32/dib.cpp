@@ -4,6 +4,7 @@
 #include "gdi32/dib.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -104,6 +105,21 @@ void BuildPaletteIndexTable(const DibView& dib, const PaletteObject& palette, in
   }
 }
 
+namespace {
+// One row of 8-bit indices through the colour table, for one pixel size.
+template <int BytesPerPixel>
+void StoreIndexedRow(const uint8_t* src, int width, const uint32_t (&table)[256], uint8_t* out) {
+  if constexpr (BytesPerPixel == 4 && std::endian::native == std::endian::little) {
+    for (int i = 0; i < width; ++i) std::memcpy(out + 4 * i, &table[src[i]], 4);
+    return;
+  }
+  for (int i = 0; i < width; ++i) {
+    const uint32_t value = table[src[i]];
+    for (int b = 0; b < BytesPerPixel; ++b) out[BytesPerPixel * i + b] = uint8_t(value >> (8 * b));
+  }
+}
+}  // namespace
+
 void UnpackRows(const PackedRows& rows, int widthBytes, int bytesPerPixel, uint8_t* out,
                 size_t n) {
   const DibView& dib = rows.dib;
@@ -115,8 +131,12 @@ void UnpackRows(const PackedRows& rows, int widthBytes, int bytesPerPixel, uint8
     const uint8_t* src = dib.bits + size_t(stored) * dib.stride;
     const bool whole = n >= rowBytes;
     uint8_t* to = whole ? out : partial;
-    if (dib.bitCount == 8 && bytesPerPixel == 4) {  // the usual frame: one lookup a pixel
-      for (int i = 0; i < dib.width; ++i) std::memcpy(to + 4 * i, &colors.table[src[i]], 4);
+    if (dib.bitCount == 8) {  // the usual frame: one lookup a pixel
+      switch (bytesPerPixel) {
+        case 2: StoreIndexedRow<2>(src, dib.width, colors.table, to); break;
+        case 3: StoreIndexedRow<3>(src, dib.width, colors.table, to); break;
+        default: StoreIndexedRow<4>(src, dib.width, colors.table, to); break;
+      }
     } else {
       ConvertDibRow(dib, src, 0, dib.width, colors.table, colors.target, to, bytesPerPixel);
     }
