@@ -9,45 +9,13 @@
 
 #include "app/tests/program_fixture.h"
 #include "behaviour/random.h"
+#include "behaviour/tests/generator_cases.h"
 
 namespace {
 
-// The rule, written out again: seed = seed * 214013 + 2531011 (mod 2^32),
-// result = bits 16..30.
-struct Rule {
-  uint32_t seed;
-  int Next() {
-    seed = seed * 214013u + 2531011u;
-    return static_cast<int>(seed >> 16 & 0x7FFF);
-  }
-};
-
-std::vector<int> Draws(int count) {
-  std::vector<int> out;
-  for (int i = 0; i < count; ++i) out.push_back(RandomNext());
-  return out;
-}
-
-std::vector<int> RuleDraws(uint32_t seed, int count) {
-  Rule rule{seed};
-  std::vector<int> out;
-  for (int i = 0; i < count; ++i) out.push_back(rule.Next());
-  return out;
-}
-
-TEST(Generator, SeedOneGivesTheClassicSequence) {
-  RandomSeed(1);
-  EXPECT_EQ(Draws(8), (std::vector<int>{41, 18467, 6334, 26500, 19169, 15724, 11478, 29358}));
-}
-
-TEST(Generator, FollowsTheRuleForAnySeed) {
-  for (uint32_t seed : {0u, 2096u, 3599u, 5000u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
-    RandomSeed(seed);
-    const std::vector<int> draws = Draws(1000);
-    EXPECT_EQ(draws, RuleDraws(seed, 1000)) << "seed " << seed;
-    for (int d : draws) ASSERT_TRUE(d >= 0 && d <= 32767) << "seed " << seed;
-  }
-}
+using petdrive::Draws;
+using petdrive::Reference;
+using petdrive::ReferenceDraws;
 
 TEST(PetRecord, ConstructorSetsItsFieldsAndDrawsThreeTimesFromTheTickCount) {
   for (uint32_t tickCount : {0u, 5000u, 123456789u, 0xFFFFFFF0u}) {
@@ -72,7 +40,7 @@ TEST(PetRecord, ConstructorSetsItsFieldsAndDrawsThreeTimesFromTheTickCount) {
       EXPECT_EQ(pet.actions[i].bitmap, nullptr) << "action " << i;
     }
 
-    Rule rule{tickCount};
+    Reference rule{tickCount};
     const int x = rule.Next() % 500, y = rule.Next() % 400, id = rule.Next() % 1024;
     EXPECT_EQ(pet.targetX, x);
     EXPECT_EQ(pet.targetY, y);
@@ -102,7 +70,7 @@ TEST(PetRecord, StartUpReseedsFromTheMinuteAndSecond) {
     program::ResetProgram(std::string(R"({"utc": ")") + c.utc + R"("})");
     ASSERT_EQ(program::StartProgram(), 0) << c.utc;
     ASSERT_NE(pet.currentFrame, nullptr) << c.utc << ": the pet did not start";
-    EXPECT_EQ(Draws(20), RuleDraws(c.seed, 20)) << c.utc;
+    EXPECT_EQ(Draws(20), ReferenceDraws(c.seed, 20)) << c.utc;
   }
 }
 

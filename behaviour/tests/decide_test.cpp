@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "behaviour/tests/decide_cases.h"
+#include "behaviour/tests/decide_steps.h"
 #include "behaviour/tests/pet_driver.h"
 
 namespace {
@@ -19,29 +20,6 @@ using namespace petdrive;
 class Decide : public testing::Test {
  protected:
   void SetUp() override { StartPet(); }  // 1024 x 768: free targets are draw mod 864 + 80
-
-  // The pet in `state` after k calls, at (300, 300) heading for (700, 600):
-  // far enough that no arrival check or target choice draws.
-  static void Prepare(int state, int k) {
-    PlacePet(300, 300);
-    pet.targetX = 700;
-    pet.targetY = 600;
-    EnterState(state);
-    pet.stateTicks = k;
-  }
-
-  // One call with roll R (the next draw is R itself); returns the seed.
-  static uint32_t DecideWithRoll(int roll) {
-    const uint32_t seed = SeedDraws({roll});
-    pet.Decide();
-    return seed;
-  }
-
-  // A free tick's bookkeeping around Decide: one more call counted.
-  static void DecideAndCount(int roll) {
-    DecideWithRoll(roll);
-    pet.stateTicks += 1;
-  }
 };
 
 // Checks one call of Decide against a rule row, the change handling included.

@@ -10,6 +10,7 @@
 
 #include "behaviour/pet.h"
 #include "behaviour/tests/decide_cases.h"
+#include "behaviour/tests/decide_steps.h"
 #include "behaviour/tests/draws.h"
 #include "behaviour/tests/pet_states.h"
 #include "wine/tests/program/started_pet.h"
@@ -35,29 +36,6 @@ class Decide : public testing::Test {
   void TearDown() override {
     if (pet.window != nullptr)
       SetTimer(pet.window, static_cast<UINT_PTR>(pet.timerId), static_cast<UINT>(pet.baseInterval), nullptr);
-  }
-
-  // The pet in `state` after k calls, at (300, 300) heading for (700, 600):
-  // far enough that no arrival check or target choice draws.
-  static void Prepare(int state, int k) {
-    PlacePet(300, 300);
-    pet.targetX = 700;
-    pet.targetY = 600;
-    EnterState(state);
-    pet.stateTicks = k;
-  }
-
-  // One call with roll R (the next draw is R itself); returns the seed.
-  static uint32_t DecideWithRoll(int roll) {
-    const uint32_t seed = SeedDraws({roll});
-    pet.Decide();
-    return seed;
-  }
-
-  // A free tick's bookkeeping around Decide: one more call counted.
-  static void DecideAndCount(int roll) {
-    DecideWithRoll(roll);
-    pet.stateTicks += 1;
   }
 };
 

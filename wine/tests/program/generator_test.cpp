@@ -9,40 +9,12 @@
 #include <vector>
 
 #include "behaviour/random.h"
-#include "behaviour/tests/draws.h"
+#include "behaviour/tests/generator_cases.h"
 #include "wine/tests/program/started_pet.h"
 
 namespace {
 
-using petdrive::Reference;
-
-std::vector<int> Draws(int count) {
-  std::vector<int> out;
-  for (int i = 0; i < count; ++i) out.push_back(RandomNext());
-  return out;
-}
-
-std::vector<int> ReferenceDraws(uint32_t seed, int count) {
-  Reference r{seed};
-  std::vector<int> out;
-  for (int i = 0; i < count; ++i) out.push_back(r.Next());
-  return out;
-}
-
-TEST(Generator, SeedOneGivesTheClassicSequence) {
-  RandomSeed(1);
-  EXPECT_EQ(Draws(8), (std::vector<int>{41, 18467, 6334, 26500, 19169, 15724, 11478, 29358}));
-}
-
-TEST(Generator, FollowsTheRuleForAnySeed) {
-  // 2096 is the re-seed at 12:34:56 (34 * 60 + 56); 3599 the last of the hour.
-  for (uint32_t seed : {0u, 2096u, 3599u, 5000u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
-    RandomSeed(seed);
-    const std::vector<int> draws = Draws(1000);
-    EXPECT_EQ(draws, ReferenceDraws(seed, 1000)) << "seed " << seed;
-    for (int d : draws) ASSERT_TRUE(d >= 0 && d <= 32767) << "seed " << seed;
-  }
-}
+using petdrive::ReferenceDraws;
 
 // Seconds into the hour: what start-up seeds with. The hour, the date and the
 // milliseconds play no part.
