@@ -6,35 +6,21 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
-#include <new>
 #include <string>
 
-#include "app/app.h"
-#include "behaviour/pet.h"
-#include "hosts/sim/sim.h"
+#include "app/tests/program_state.h"
 
 namespace {
 
 // A fresh desktop of this depth and the pet started on it, as WinMain starts
 // it (the waiting quit message ends the loop before the first tick).
 bool StartPet(int bitsPerPixel) {
-  pet.Shutdown();
   std::FILE* devNull = std::fopen("/dev/null", "w");
-  if (!sim::Reset(R"({"width": 1024, "height": 768, "bitsPerPixel": )" + std::to_string(bitsPerPixel) +
-                      R"(, "until": 2000000000})",
-                  nullptr, devNull)) {
+  if (!program::ResetProgramState(R"({"width": 1024, "height": 768, "bitsPerPixel": )" +
+                                      std::to_string(bitsPerPixel) + R"(, "until": 2000000000})",
+                                  nullptr, devNull)) {
     return false;
   }
-  pet.~Pet();
-  std::memset(static_cast<void*>(&pet), 0, sizeof pet);
-  new (&pet) Pet(4, INPUT_FREE, 110);
-  appInstance = nullptr;
-  appWindow = nullptr;
-  buttonHeld = 0;
-  dialogOpen = 0;
-  dragTicks = 0;
-  facing = 0;
   PostQuitMessage(0);
   static char commandLine[] = "";
   WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);

@@ -40,51 +40,44 @@ uint32_t LowThreeBytes() {
 template <int BytesPerPixel>
 void BlendRows(const BYTE* frame, BYTE* sprite, BYTE* mirror, int width, int height,
                long long stride, bool mirrored) {
-  // Bytes of a pixel that are compared with the key and copied: the fourth
-  // byte at 4 bytes per pixel plays no part.
-  constexpr int keyBytes = BytesPerPixel == 4 ? 3 : BytesPerPixel;
   const BYTE* key = frame;
   if constexpr (BytesPerPixel == 4) {
-    // Whole pixels at once: the low three bytes compared and copied, the
-    // fourth byte of the destination kept.
+    // Whole pixels at once: the low three bytes are compared with the key and
+    // copied; the fourth byte plays no part and the destination's stays.
     uint32_t keyWord;
     std::memcpy(&keyWord, key, 4);
     const uint32_t low = LowThreeBytes();
     for (int y = 0; y < height; ++y) {
       const BYTE* frameRow = frame + y * stride;
-      BYTE* spriteRow = sprite + y * stride;
-      BYTE* outRow = mirrored ? mirror + y * stride : spriteRow;
+      const BYTE* spriteRow = sprite + y * stride;
+      BYTE* outRow = mirrored ? mirror + y * stride : sprite + y * stride;
       for (int x = 0; x < width; ++x) {
-        uint32_t pixel, under;
+        uint32_t pixel, under, out;
         std::memcpy(&pixel, frameRow + 4 * (mirrored ? width - 1 - x : x), 4);
         std::memcpy(&under, spriteRow + 4 * x, 4);
-        uint32_t shown = under;
-        if ((pixel ^ keyWord) & low) shown = (under & ~low) | (pixel & low);
-        if (mirrored) {
-          uint32_t old;
-          std::memcpy(&old, outRow + 4 * x, 4);
-          shown = (old & ~low) | (shown & low);
+        std::memcpy(&out, outRow + 4 * x, 4);
+        const uint32_t chosen = (pixel ^ keyWord) & low ? pixel : under;
+        out = (out & ~low) | (chosen & low);
+        std::memcpy(outRow + 4 * x, &out, 4);
+      }
+    }
+  } else {
+    for (int y = 0; y < height; ++y) {
+      const BYTE* frameRow = frame + y * stride;
+      BYTE* spriteRow = sprite + y * stride;
+      if (!mirrored) {
+        for (int x = 0; x < width; ++x) {
+          const BYTE* pixel = frameRow + x * BytesPerPixel;
+          if (!IsKey(pixel, key, BytesPerPixel)) CopyPixel(spriteRow + x * BytesPerPixel, pixel, BytesPerPixel);
         }
-        std::memcpy(outRow + 4 * x, &shown, 4);
+        continue;
       }
-    }
-    return;
-  }
-  for (int y = 0; y < height; ++y) {
-    const BYTE* frameRow = frame + y * stride;
-    BYTE* spriteRow = sprite + y * stride;
-    if (!mirrored) {
+      BYTE* mirrorRow = mirror + y * stride;
       for (int x = 0; x < width; ++x) {
-        const BYTE* pixel = frameRow + x * BytesPerPixel;
-        if (!IsKey(pixel, key, keyBytes)) CopyPixel(spriteRow + x * BytesPerPixel, pixel, keyBytes);
+        const BYTE* source = frameRow + (width - 1 - x) * BytesPerPixel;
+        const BYTE* chosen = IsKey(source, key, BytesPerPixel) ? spriteRow + x * BytesPerPixel : source;
+        CopyPixel(mirrorRow + x * BytesPerPixel, chosen, BytesPerPixel);
       }
-      continue;
-    }
-    BYTE* mirrorRow = mirror + y * stride;
-    for (int x = 0; x < width; ++x) {
-      const BYTE* source = frameRow + (width - 1 - x) * BytesPerPixel;
-      const BYTE* chosen = IsKey(source, key, keyBytes) ? spriteRow + x * BytesPerPixel : source;
-      CopyPixel(mirrorRow + x * BytesPerPixel, chosen, keyBytes);
     }
   }
 }

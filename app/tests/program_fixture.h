@@ -5,35 +5,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstring>
-#include <new>
 #include <string>
 
-#include "app/app.h"
-#include "behaviour/pet.h"
-#include "hosts/sim/sim.h"
+#include "app/tests/program_state.h"
 
 namespace program {
 
-// Ends the previous case's pet (frees its frames, surfaces and buffers while
-// their handles are still valid), resets the desktop to `scenario`, and builds
-// the pet again as static initialisation does, its constructor seeding the
-// generator from the new desktop's tick count.
+// A fresh desktop, pet and globals (program_state.h); a bad scenario fails the case.
 inline void ResetProgram(const std::string& scenario) {
-  pet.Shutdown();
   std::string error;
-  if (!sim::Reset(scenario, &error)) ADD_FAILURE() << "bad scenario: " << error << "\n" << scenario;
-  pet.~Pet();
-  std::memset(static_cast<void*>(&pet), 0, sizeof pet);
-  new (&pet) Pet(4, INPUT_FREE, 110);
-  appInstance = nullptr;
-  appWindow = nullptr;
-  buttonHeld = 0;
-  dialogOpen = 0;
-  dragTicks = 0;
-  facing = 0;
-  soundOption = OPTION_ON;
-  topmostOption = OPTION_ON;
+  if (!ResetProgramState(scenario, &error)) ADD_FAILURE() << "bad scenario: " << error << "\n" << scenario;
 }
 
 // WinMain as the layer's main() calls it; it returns when its loop ends.

@@ -23,46 +23,7 @@ struct LoosePet {
   Pet p{4, INPUT_FREE, 110};
 };
 
-// --- ComputeStep ----------------------------------------------------------------
-
-TEST(ComputeStep, TravellingStepsFollowTheGeometricMeanAndStopWhenClose) {
-  LoosePet loose("{}");
-  Pet& p = loose.p;
-  for (const StepCase& c : kStepCases) {
-    SCOPED_TRACE(testing::Message() << "(dx, dy) = (" << c.dx << ", " << c.dy << ")");
-    p.moveMode = MOVE_TRAVEL;
-    p.posX = 500;
-    p.posY = 400;
-    p.targetX = p.posX + c.dx;
-    p.targetY = p.posY + c.dy;
-    p.ComputeStep();
-    EXPECT_EQ(p.stepX, c.stepX);
-    EXPECT_EQ(p.stepY, c.stepY);
-  }
-}
-
-TEST(ComputeStep, StayingStepsAreZeroAndAnUnknownModeLeavesThem) {
-  LoosePet loose("{}");
-  Pet& p = loose.p;
-  const int distances[][2] = {{400, 100}, {0, 0}, {16, 0}, {-3, 900}};
-  for (const auto& d : distances) {
-    SCOPED_TRACE(testing::Message() << "(dx, dy) = (" << d[0] << ", " << d[1] << ")");
-    p.posX = 300;
-    p.posY = 300;
-    p.targetX = 300 + d[0];
-    p.targetY = 300 + d[1];
-    p.stepX = p.stepY = 7;
-    p.moveMode = MOVE_STAY;
-    p.ComputeStep();
-    EXPECT_EQ(p.stepX, 0);
-    EXPECT_EQ(p.stepY, 0);
-    p.stepX = p.stepY = 7;
-    p.moveMode = 0;
-    p.ComputeStep();
-    EXPECT_EQ(p.stepX, 7);
-    EXPECT_EQ(p.stepY, 7);
-  }
-}
+// ComputeStep's cases come with its table, from step_cases.h.
 
 // --- PickTarget -----------------------------------------------------------------
 

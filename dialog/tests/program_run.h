@@ -7,10 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstring>
 #include <functional>
-#include <map>
-#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -20,6 +17,7 @@
 #include "dialog/dialog.h"
 #include "app/tests/program_fixture.h"
 #include "hosts/sim/sim.h"
+#include "user32/tests/timed_probes.h"
 
 
 namespace dialogtest {
@@ -31,24 +29,12 @@ inline void ResetProgram(const json& scenario) { program::ResetProgram(scenario.
 using program::RunProgram;
 
 // Probes: `f` runs at virtual time `t` of the run about to start.
-inline std::map<UINT_PTR, std::function<void()>>& Probes() {
-  static std::map<UINT_PTR, std::function<void()>> probes;
-  return probes;
-}
-inline void CALLBACK RunProbe(HWND, UINT, UINT_PTR id, DWORD) {
-  auto f = Probes()[id];
-  KillTimer(nullptr, id);
-  Probes().erase(id);
-  if (f) f();
-}
-inline void At(uint64_t t, std::function<void()> f) {
-  Probes()[SetTimer(nullptr, 0, static_cast<UINT>(t - sim::Now()), RunProbe)] = std::move(f);
-}
+using probes::At;
 
 // Resets and runs the program through the scenario, probes first armed by `arm`.
 inline int RunScenario(const json& scenario, const std::function<void()>& arm = nullptr) {
   ResetProgram(scenario);
-  Probes().clear();
+  probes::Pending().clear();
   if (arm) arm();
   return RunProgram();
 }

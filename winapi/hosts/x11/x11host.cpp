@@ -145,6 +145,7 @@ X11Host::~X11Host() {
       XDestroyWindow(dpy_, xid);
     }
     ReleaseShm();
+    if (shmReadImage_) XFree(shmReadImage_);
     if (recent_.img) XDestroyImage(recent_.img);
     XFreeGC(dpy_, gc_);
     XFreeGC(dpy_, rootGc_);

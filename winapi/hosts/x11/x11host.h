@@ -193,6 +193,7 @@ class X11Host final : public Host {
   size_t shmSize_ = 0;
   bool shmPutPending_ = false;  // the server may still be reading the segment
   bool shmAttachFailed_ = false;
+  XImage* shmReadImage_ = nullptr;  // header of the last shared read (FetchRoot)
 
   std::unordered_map<Window, X11Window> windows_;
   std::vector<X11TopLevel> tops_;  // the root's children, bottom to top

@@ -184,13 +184,23 @@ bool X11Host::ClipToScreen(int& x, int& y, int& w, int& h, int& dx, int& dy) {
 
 void X11Host::ReadScreen(int x, int y, int w, int h, uint8_t* dst, int dstStride) {
   if (w <= 0 || h <= 0 || !dst) return;
-  const size_t rowBytes = (size_t(w) * format_.hostBpp + 7) / 8;
-  for (int r = 0; r < h; r++) std::memset(dst + r * dstStride, 0, rowBytes);
+  const int askedW = w, askedH = h;
+  auto clear = [&] {
+    const size_t rowBytes = (size_t(askedW) * format_.hostBpp + 7) / 8;
+    for (int r = 0; r < askedH; r++) std::memset(dst + r * dstStride, 0, rowBytes);
+  };
   int dx, dy;
-  if (dead_ || !format_.Drawn() || !ClipToScreen(x, y, w, h, dx, dy)) return;
+  if (dead_ || !format_.Drawn() || !ClipToScreen(x, y, w, h, dx, dy)) {
+    clear();
+    return;
+  }
+  if (w != askedW || h != askedH) clear();  // the part off the screen reads as 0
   bool shm;
   XImage* img = FetchRoot(x, y, w, h, shm);
-  if (!img) return;
+  if (!img) {
+    clear();
+    return;
+  }
   x11ToHost(format_, img, 0, 0, w, h, dst + dy * dstStride + dx * (format_.hostBpp / 8),
             dstStride);
   KeepRecentRead(img, x, y, w, h);
@@ -263,12 +273,20 @@ XImage* X11Host::NewImage(int w, int h) {
 // The root's pixels in an on-screen rectangle: what the screen shows, our own
 // windows included. With MIT-SHM the image lives in the shared segment and is
 // good until the next transfer.
+// The image header of a shared read is kept for the next read of the same
+// size (the pet's, every tick), so a read allocates nothing.
 XImage* X11Host::FetchRoot(int x, int y, int w, int h, bool& shm) {
   shm = false;
   ShowPendingBackings();  // the screen read must show our windows as they stand
   if (shmUsable_) {
-    XImage* img = XShmCreateImage(dpy_, format_.visual, unsigned(format_.depth), ZPixmap,
-                                  nullptr, &shm_, unsigned(w), unsigned(h));
+    XImage*& img = shmReadImage_;
+    if (img && (img->width != w || img->height != h)) {
+      XFree(img);
+      img = nullptr;
+    }
+    if (!img)
+      img = XShmCreateImage(dpy_, format_.visual, unsigned(format_.depth), ZPixmap, nullptr,
+                            &shm_, unsigned(w), unsigned(h));
     if (img && EnsureShm(size_t(img->bytes_per_line) * size_t(h))) {
       img->data = shm_.shmaddr;
       if (XShmGetImage(dpy_, root_, img, x, y, AllPlanes)) {
@@ -277,16 +295,12 @@ XImage* X11Host::FetchRoot(int x, int y, int w, int h, bool& shm) {
         return img;
       }
     }
-    if (img) XFree(img);
   }
   return XGetImage(dpy_, root_, x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
 }
 
 void X11Host::DropImage(XImage* img, bool shm) {
-  if (shm)
-    XFree(img);  // the pixels belong to the segment
-  else
-    XDestroyImage(img);
+  if (!shm) XDestroyImage(img);  // a shared read's header is kept, its pixels are the segment's
 }
 
 // Small pictures (the pet's window) go through the socket: a shared segment

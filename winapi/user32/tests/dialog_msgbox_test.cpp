@@ -8,6 +8,7 @@
 #include <map>
 
 #include "kernel32/codepage.h"
+#include "user32/tests/test_window.h"
 #include "user32/tests/timed_probes.h"
 
 namespace {

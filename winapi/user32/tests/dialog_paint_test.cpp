@@ -11,6 +11,7 @@
 
 #include "gdi32/font.h"
 #include "user32/dlgtemplate.h"
+#include "user32/tests/test_window.h"
 #include "user32/tests/timed_probes.h"
 #include "user32/user_internal.h"
 

@@ -1,11 +1,15 @@
 // Checks that run at a chosen virtual time from inside a message loop (the
 // dialog's modal loop included): At(t, f) arms a thread timer that runs f
-// once. Shared by the dialog and message box tests.
+// once. Shared by the layer's dialog and message box tests and the options
+// dialog's scenario runs.
 #pragma once
+#include <windows.h>
+
+#include <cstdint>
 #include <functional>
 #include <map>
 
-#include "user32/tests/test_window.h"
+#include "hosts/sim/sim.h"
 
 namespace probes {
 

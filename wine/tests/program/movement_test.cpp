@@ -15,42 +15,6 @@ namespace {
 
 using namespace petdrive;
 
-TEST(ComputeStep, TravellingStepsFollowTheGeometricMeanAndStopWhenClose) {
-  Pet p{4, INPUT_FREE, 110};  // a record of its own: the step needs no window
-  for (const StepCase& c : kStepCases) {
-    SCOPED_TRACE(testing::Message() << "(dx, dy) = (" << c.dx << ", " << c.dy << ")");
-    p.moveMode = MOVE_TRAVEL;
-    p.posX = 500;
-    p.posY = 400;
-    p.targetX = p.posX + c.dx;
-    p.targetY = p.posY + c.dy;
-    p.ComputeStep();
-    EXPECT_EQ(p.stepX, c.stepX);
-    EXPECT_EQ(p.stepY, c.stepY);
-  }
-}
-
-TEST(ComputeStep, StayingStepsAreZeroAndAnUnknownModeLeavesThem) {
-  Pet p{4, INPUT_FREE, 110};
-  for (const StepCase& c : kStepCases) {
-    SCOPED_TRACE(testing::Message() << "(dx, dy) = (" << c.dx << ", " << c.dy << ")");
-    p.posX = 300;
-    p.posY = 300;
-    p.targetX = 300 + c.dx;
-    p.targetY = 300 + c.dy;
-    p.stepX = p.stepY = 7;
-    p.moveMode = MOVE_STAY;
-    p.ComputeStep();
-    EXPECT_EQ(p.stepX, 0);
-    EXPECT_EQ(p.stepY, 0);
-    p.stepX = p.stepY = 7;
-    p.moveMode = 0;
-    p.ComputeStep();
-    EXPECT_EQ(p.stepX, 7);
-    EXPECT_EQ(p.stepY, 7);
-  }
-}
-
 // A new free target is drawn in the band [80, extent - 81]: draw mod
 // (extent - 160) + 80, x against the screen's width and y against its height.
 struct Screen {

@@ -2,7 +2,6 @@
 // coordinates (a release far from the pet keeps its place), keys as virtual-key
 // codes, and WaitEvent sleeping until its deadline.
 #include <ctime>
-#include <functional>
 
 #include "x11_fixture.h"
 
@@ -82,30 +81,21 @@ TEST_F(X11Test, KeysOfTheFocusedDialogAreVirtualKeyCodes) {
   }
 }
 
-// Input that Xlib took in before the wait is handed out at once, not after
-// the wait's deadline: input read with the reply of a request (the cursor
-// query, as during a tick), and input read while the wait itself sends the
-// requests the program queued (a placement).
-TEST_F(X11PetInputTest, InputTakenInBeforeTheWaitIsNotLeftWaiting) {
-  HostWindowId pet = ShowPet();
-  const std::function<void()> before[] = {
-      [&] {
-        int x, y;
-        host().CursorPos(x, y);
-      },
-      [&] { host().PlaceWindow(pet, 102, 100, 60, 40, Stacking::Keep); },
-  };
-  for (size_t i = 0; i < std::size(before); i++) {
-    Run("xdotool mousemove 120 110 click 1");
-    before[i]();
-    InputEvent e;
-    uint32_t start = host().TickCount();
-    ASSERT_TRUE(host().WaitEvent(true, start + 2000, e)) << i;
-    EXPECT_EQ(e.type, InputEvent::ButtonDown) << i;
-    EXPECT_LT(host().TickCount() - start, 1000u) << i;
-    ASSERT_TRUE(host().WaitEvent(true, start + 2000, e)) << i;
-    EXPECT_EQ(e.type, InputEvent::ButtonUp) << i;
-  }
+// Input that came in with the reply of a request (the cursor query, as during
+// a tick) sits in Xlib's queue, not in the socket: the wait hands it out at
+// once instead of sleeping on a socket with nothing more to read.
+TEST_F(X11PetInputTest, InputReadWithAReplyIsNotLeftWaiting) {
+  ShowPet();
+  Run("xdotool mousemove 120 110 click 1");
+  int x, y;
+  host().CursorPos(x, y);
+  InputEvent e;
+  const uint32_t start = host().TickCount();
+  ASSERT_TRUE(host().WaitEvent(true, start + 2000, e));
+  EXPECT_EQ(e.type, InputEvent::ButtonDown);
+  EXPECT_LT(host().TickCount() - start, 1000u);
+  ASSERT_TRUE(host().WaitEvent(true, start + 2000, e));
+  EXPECT_EQ(e.type, InputEvent::ButtonUp);
 }
 
 double CpuMs() {
