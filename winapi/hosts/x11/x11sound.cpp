@@ -1,14 +1,25 @@
-// The X11 host's sound: RIFF WAVE images played through ALSA on a small
-// playback thread, a new sound cutting off the one playing.
-// Start at X11Sound::Play; the thread's loop is State::Run.
+// The X11 host's sound: RIFF WAVE images played through ALSA in a short-lived
+// child process, a new sound cutting off the one playing.
+// Start at X11Sound::Play; the child's side is x11PlayInChild.
+//
+// Why a child: ALSA costs about a megabyte while it plays (its library, its
+// configuration and the code that reads it), more than the rest of the pet
+// together, and a barking pet would otherwise keep that high-water mark for
+// good. The child, forked from the pet (so it already holds the samples), maps
+// ALSA, plays and exits; the pet itself never maps it.
 #include "x11host.h"
 
 #include "kernel32/lazylib.h"
 
 #include <alsa/asoundlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -66,8 +77,8 @@ bool x11ParseWave(const uint8_t* p, uint32_t size, X11Wave& w) {
 // is an ordinary case here (the pet then stays silent).
 void x11QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
-// ALSA, opened at the first sound: a pet that stays silent never maps it.
-struct AlsaLibrary {
+// The calls of ALSA that the child makes, bound once it opened the library.
+struct X11Alsa {
   decltype(&::snd_lib_error_set_handler) snd_lib_error_set_handler = nullptr;
   decltype(&::snd_pcm_close) snd_pcm_close = nullptr;
   decltype(&::snd_pcm_delay) snd_pcm_delay = nullptr;
@@ -79,15 +90,11 @@ struct AlsaLibrary {
   decltype(&::snd_pcm_state) snd_pcm_state = nullptr;
   decltype(&::snd_pcm_wait) snd_pcm_wait = nullptr;
   decltype(&::snd_pcm_writei) snd_pcm_writei = nullptr;
-};
 
-// Null when libasound is missing (the pet is then silent).
-const AlsaLibrary* LoadAlsa() {
-  static const AlsaLibrary* loaded = []() -> const AlsaLibrary* {
+  bool Load() {
     void* lib = OpenLibrary({"libasound.so.2"});
-    auto* a = new AlsaLibrary;
     bool ok = lib != nullptr;
-#define BIND(name) ok = ok && BindSymbol(lib, #name, a->name)
+#define BIND(name) ok = ok && BindSymbol(lib, #name, name)
     BIND(snd_lib_error_set_handler);
     BIND(snd_pcm_close);
     BIND(snd_pcm_delay);
@@ -100,125 +107,159 @@ const AlsaLibrary* LoadAlsa() {
     BIND(snd_pcm_wait);
     BIND(snd_pcm_writei);
 #undef BIND
-    if (!ok) {
-      delete a;
-      return nullptr;
-    }
-    a->snd_lib_error_set_handler(x11QuietAlsa);
-    return a;
-  }();
-  return loaded;
+    if (ok) snd_lib_error_set_handler(x11QuietAlsa);
+    return ok;
+  }
+};
+
+// True once the pet closed its end of the stop pipe (or died), waiting up to
+// `ms` for it.
+bool x11StopAsked(int stopFd, int ms) {
+  pollfd p = {stopFd, POLLIN, 0};
+  return poll(&p, 1, ms) > 0;
 }
 
-// Only called once LoadAlsa succeeded.
-const AlsaLibrary& Alsa() { return *LoadAlsa(); }
+// Closes every descriptor of the child but the standard three, `a` and `b`:
+// the child holds nothing of the pet's (its X connection above all) while it plays.
+void x11CloseAllBut(int a, int b) {
+  if (a > b) std::swap(a, b);
+  if (a > 3) close_range(3, unsigned(a - 1), 0);
+  if (b > a + 1) close_range(unsigned(a + 1), unsigned(b - 1), 0);
+  close_range(unsigned(b + 1), ~0u, 0);
+}
+
+// The child: opens the device, tells the pet through `statusFd` whether the
+// sound started (one byte, or nothing and the end of the pipe), plays it, and
+// exits without running anything of the pet's (no exit handlers, no flushing
+// of its buffers). The pet closing `stopFd` cuts the sound off.
+[[noreturn]] void x11PlayInChild(const X11Wave& w, int statusFd, int stopFd) {
+  for (int sig = 1; sig < NSIG; sig++) signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  x11CloseAllBut(statusFd, stopFd);
+
+  X11Alsa alsa;
+  snd_pcm_t* p = nullptr;
+  if (!alsa.Load() ||
+      alsa.snd_pcm_open(&p, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
+    _exit(1);
+  snd_pcm_format_t format = w.bits == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
+  const char started = 1;
+  if (alsa.snd_pcm_set_params(p, format, SND_PCM_ACCESS_RW_INTERLEAVED, w.channels, w.rate, 1,
+                              200000) < 0 ||
+      write(statusFd, &started, 1) != 1)
+    _exit(1);
+  close(statusFd);
+
+  // Writes without blocking, so that a stop is seen within a few
+  // milliseconds, then waits for the device to play what it holds.
+  const unsigned frameBytes = w.channels * w.bits / 8;
+  const snd_pcm_uframes_t total = w.bytes / frameBytes;
+  snd_pcm_uframes_t done = 0;
+  bool stopped = false;
+  while (done < total && !(stopped = x11StopAsked(stopFd, 0))) {
+    snd_pcm_sframes_t n = alsa.snd_pcm_writei(p, w.data + done * frameBytes,
+                                              std::min<snd_pcm_uframes_t>(total - done, 1024));
+    if (n == -EAGAIN) {
+      alsa.snd_pcm_wait(p, 20);
+      continue;
+    }
+    if (n < 0 && alsa.snd_pcm_recover(p, int(n), 1) < 0) break;
+    if (n > 0) done += snd_pcm_uframes_t(n);
+  }
+  if (!stopped) {
+    if (alsa.snd_pcm_state(p) == SND_PCM_STATE_PREPARED) alsa.snd_pcm_start(p);  // shorter than the start threshold
+    snd_pcm_sframes_t delay = 0;
+    if (alsa.snd_pcm_delay(p, &delay) == 0 && delay > 0)
+      x11StopAsked(stopFd, int(std::min<snd_pcm_sframes_t>(delay * 1000 / w.rate + 20, 60000)));
+  }
+  alsa.snd_pcm_drop(p);
+  alsa.snd_pcm_close(p);
+  _exit(0);
+}
 
 }  // namespace
 
+// The child playing, if any: its pid, the pet's ends of its two pipes, and the
+// thread that waits for it, so that it never lingers as a zombie and its CPU
+// time is counted as the pet's children's at once.
 struct X11Sound::State {
+  pid_t child = -1;
+  int statusFd = -1, stopFd = -1;
+  std::thread reaper;
   std::mutex m;
   std::condition_variable cv;
-  std::thread thread;
-  std::atomic<bool> stop{false};
-  bool busy = false, quit = false;
-  snd_pcm_t* pcm = nullptr;  // handed to the thread with the samples
-  std::vector<uint8_t> samples;
-  unsigned frameBytes = 1, rate = 11025;
+  bool reaped = false;  // under m: once set, `child` may name another process
 
-  void Run();
-  void PlayOne(snd_pcm_t* pcm, const std::vector<uint8_t>& samples);
+  void Reap(pid_t pid);
+  void Stop();
 };
+
+// The reaper's body. The child is reaped under the lock, so Stop never sends
+// a signal to a pid that the system may already have given to someone else.
+void X11Sound::State::Reap(pid_t pid) {
+  siginfo_t info;
+  while (waitid(P_PID, pid, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  std::lock_guard<std::mutex> lock(m);
+  waitpid(pid, nullptr, WNOHANG);
+  reaped = true;
+  cv.notify_all();
+}
+
+// Cuts the sound off (the child sees the end of its stop pipe) and waits a
+// bounded time for the child to go, then kills it.
+void X11Sound::State::Stop() {
+  if (child < 0) return;
+  close(stopFd);
+  {
+    std::unique_lock<std::mutex> lock(m);
+    if (!cv.wait_for(lock, std::chrono::seconds(2), [&] { return reaped; })) kill(child, SIGKILL);
+  }
+  reaper.join();
+  close(statusFd);
+  child = statusFd = stopFd = -1;
+}
 
 X11Sound::X11Sound() : s_(std::make_unique<State>()) {}
 
-X11Sound::~X11Sound() {
-  {
-    std::lock_guard<std::mutex> lock(s_->m);
-    s_->quit = true;
-    s_->stop = true;
-  }
-  s_->cv.notify_all();
-  if (s_->thread.joinable()) s_->thread.join();
-  if (s_->pcm) Alsa().snd_pcm_close(s_->pcm);
-}
+X11Sound::~X11Sound() { s_->Stop(); }
 
-// Starts the sound and returns at once. False, silently, for an image we do
-// not play or when the device is missing or busy (it is opened non-blocking).
+// Starts the sound and returns once the child reports that the device took
+// it. False, silently, for an image we do not play or when the device is
+// missing or busy (it is opened non-blocking).
 bool X11Sound::Play(const uint8_t* wave, uint32_t size) {
   X11Wave w;
   if (!x11ParseWave(wave, size, w)) return false;
-  if (!LoadAlsa()) return false;
   State& s = *s_;
-  {
-    std::unique_lock<std::mutex> lock(s.m);
-    if (s.busy) {  // cut the sound playing off, and wait until it let the device go
-      s.stop = true;
-      s.cv.notify_all();
-      s.cv.wait(lock, [&] { return !s.busy; });
-    }
-  }
-  snd_pcm_t* pcm = nullptr;
-  if (Alsa().snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return false;
-  snd_pcm_format_t format = w.bits == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
-  if (Alsa().snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, w.channels, w.rate, 1,
-                         200000) < 0) {
-    Alsa().snd_pcm_close(pcm);
+  s.Stop();
+  int status[2], stop[2];
+  if (pipe2(status, O_CLOEXEC) != 0) return false;
+  if (pipe2(stop, O_CLOEXEC) != 0) {
+    close(status[0]);
+    close(status[1]);
     return false;
   }
-  {
-    std::lock_guard<std::mutex> lock(s.m);
-    s.pcm = pcm;
-    s.samples.assign(w.data, w.data + w.bytes);
-    s.frameBytes = w.channels * w.bits / 8;
-    s.rate = w.rate;
-    s.stop = false;
-    s.busy = true;
-    if (!s.thread.joinable()) s.thread = std::thread([&s] { s.Run(); });
+  pid_t pid = fork();
+  if (pid == 0) x11PlayInChild(w, status[1], stop[0]);
+  close(status[1]);
+  close(stop[0]);
+  if (pid < 0) {
+    close(status[0]);
+    close(stop[1]);
+    return false;
   }
-  s.cv.notify_all();
-  return true;
-}
-
-void X11Sound::State::Run() {
-  std::unique_lock<std::mutex> lock(m);
-  for (;;) {
-    cv.wait(lock, [&] { return quit || (busy && pcm); });
-    if (quit) return;
-    snd_pcm_t* p = pcm;
-    pcm = nullptr;
-    std::vector<uint8_t> data;
-    data.swap(samples);
-    lock.unlock();
-    PlayOne(p, data);
-    Alsa().snd_pcm_drop(p);
-    Alsa().snd_pcm_close(p);
-    lock.lock();
-    busy = false;
-    cv.notify_all();
-  }
-}
-
-// Writes the samples without blocking, so a stop request is seen within a
-// few milliseconds, then waits for the device to play what it holds.
-void X11Sound::State::PlayOne(snd_pcm_t* p, const std::vector<uint8_t>& data) {
-  const snd_pcm_uframes_t total = data.size() / frameBytes;
-  snd_pcm_uframes_t done = 0;
-  while (done < total && !stop) {
-    snd_pcm_sframes_t n = Alsa().snd_pcm_writei(p, data.data() + done * frameBytes,
-                                         std::min<snd_pcm_uframes_t>(total - done, 1024));
-    if (n == -EAGAIN) {
-      Alsa().snd_pcm_wait(p, 20);
-      continue;
-    }
-    if (n < 0 && Alsa().snd_pcm_recover(p, int(n), 1) < 0) return;
-    if (n > 0) done += snd_pcm_uframes_t(n);
-  }
-  if (stop) return;
-  if (Alsa().snd_pcm_state(p) == SND_PCM_STATE_PREPARED) Alsa().snd_pcm_start(p);  // shorter than the start threshold
-  snd_pcm_sframes_t delay = 0;
-  if (Alsa().snd_pcm_delay(p, &delay) < 0 || delay <= 0) return;
-  std::unique_lock<std::mutex> lock(m);
-  cv.wait_for(lock, std::chrono::milliseconds(delay * 1000 / rate + 20), [&] { return stop.load(); });
+  s.child = pid;
+  s.statusFd = status[0];
+  s.stopFd = stop[1];
+  s.reaped = false;
+  s.reaper = std::thread([&s, pid] { s.Reap(pid); });
+  pollfd p = {s.statusFd, POLLIN, 0};
+  char started = 0;
+  if (poll(&p, 1, 3000) == 1 && read(s.statusFd, &started, 1) == 1 && started == 1) return true;
+  s.Stop();
+  return false;
 }
 
 bool X11Host::PlaySound(const uint8_t* wave, uint32_t size, std::string_view name) {
