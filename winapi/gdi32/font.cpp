@@ -145,6 +145,11 @@ bool Invisible(char32_t c) {
          (c >= 0x2060 && c <= 0x2064) || (c >= 0xfe00 && c <= 0xfe0f) || c == 0xfeff;
 }
 
+// Spaces: when no face has them they are blank, as wide as a box would be.
+bool Blank(char32_t c) {
+  return c == 0x20 || c == 0xa0 || (c >= 0x2000 && c <= 0x200a) || c == 0x202f || c == 0x205f || c == 0x3000;
+}
+
 // East Asian wide characters: a box for one of them is a whole em wide.
 bool Wide(char32_t c) {
   return (c >= 0x1100 && c <= 0x115f) || (c >= 0x2e80 && c <= 0x303e) || (c >= 0x3041 && c <= 0x33ff) ||
@@ -154,12 +159,17 @@ bool Wide(char32_t c) {
          (c >= 0x20000 && c <= 0x3fffd);
 }
 
+// The advance of a character that no face has: an em for a wide one, half for the others.
+int MissingAdvance(const Font& font, char32_t c) {
+  return Wide(c) ? font.em : std::max(2, static_cast<int>(std::lround(font.em / 2.0)));
+}
+
 // What a face shows for a character it lacks (its .notdef), drawn the same
 // way for every face: a hollow box within the line, one pixel in from the
 // sides of its advance and from the top and bottom of the line.
 Glyph Box(const Font& font, char32_t c) {
   Glyph g;
-  g.advance = Wide(c) ? font.em : std::max(2, static_cast<int>(std::lround(font.em / 2.0)));
+  g.advance = MissingAdvance(font, c);
   g.width = std::max(g.advance - 2, 1);
   g.rows = std::max(font.metrics.height - 2, 1);
   g.left = 1;
@@ -167,7 +177,8 @@ Glyph Box(const Font& font, char32_t c) {
   g.coverage.assign(static_cast<size_t>(g.width) * g.rows, 0);
   for (int y = 0; y < g.rows; ++y)
     for (int x = 0; x < g.width; ++x)
-      if (x == 0 || y == 0 || x == g.width - 1 || y == g.rows - 1) g.coverage[static_cast<size_t>(y) * g.width + x] = 255;
+      if (x == 0 || y == 0 || x == g.width - 1 || y == g.rows - 1)
+        g.coverage[static_cast<size_t>(y) * g.width + x] = 255;
   return g;
 }
 
@@ -222,7 +233,9 @@ Glyph MakeGlyph(const Font& font, char32_t c) {
       return g;
     }
   }
-  if (Invisible(c)) return Glyph();
+  g = Glyph();
+  if (Blank(c)) g.advance = MissingAdvance(font, c);
+  if (Invisible(c) || Blank(c)) return g;
   return Box(font, c);
 }
 
@@ -249,12 +262,13 @@ void TellStandIn(const std::string& typeface, const Font& font) {
   static auto* told = new std::set<std::string>;
   if (!told->insert(typeface).second) return;
   const faces::Substitute* s = faces::SubstituteFor(typeface);
-  std::string shown = font.main >= 0 ? (*font.candidates)[font.main].family : std::string();
+  std::string standIn = s ? std::string(" (here ") + s->linuxFace + ")" : std::string();
+  std::string from = font.main >= 0
+                         ? "\"" + (*font.candidates)[font.main].family + "\" and any face that has a character"
+                         : std::string("any face that has a character");
   std::fprintf(stderr,
-               "winapi: \"%s\" (%s) is not installed; its texts keep that face's layout and take each "
-               "character from %s\n",
-               typeface.c_str(), s ? s->linuxFace : "no stand-in",
-               shown.empty() ? "any installed face that has it, or show a box" : ("\"" + shown + "\" or any face that has it").c_str());
+               "winapi: \"%s\"%s is not installed; its texts keep its layout, drawn with %s, boxes for the rest\n",
+               typeface.c_str(), standIn.c_str(), from.c_str());
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ constexpr size_t kMaxOpenFaces = 32;
 constexpr Figures kUMing{1024, 917, 155, 512};
 
 constexpr Substitute kSubstitutes[] = {
-    {"細明體", "AR PL UMing TW", kUMing},   {"新細明體", "AR PL UMing TW", kUMing},
+    {"細明體", "AR PL UMing TW", kUMing},  {"新細明體", "AR PL UMing TW", kUMing},
     {"MingLiU", "AR PL UMing TW", kUMing}, {"PMingLiU", "AR PL UMing TW", kUMing},
     {"標楷體", "AR PL UKai TW", {}},       {"DFKai-SB", "AR PL UKai TW", {}},
 };

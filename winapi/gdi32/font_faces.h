@@ -72,7 +72,7 @@ const Figures& DesignFigures();
 struct Candidate {
   std::string path;
   int index = 0;
-  std::string family;              // its first family name
+  std::string family;                // its first family name
   const FcCharSet* chars = nullptr;  // the characters it maps; null when fontconfig knows none
   bool scalable = false;
   bool asked = false;  // one of its family names is the requested face or its stand-in
