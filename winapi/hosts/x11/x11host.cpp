@@ -346,9 +346,9 @@ bool X11Host::OnReparent(XEvent& e, InputEvent&) {
 }
 
 // Someone else destroyed one of our windows: as when the system takes a
-// program's windows away.
+// program's windows away. A pet hears of it through the root, a dialog from
+// its own window; whichever copy comes second finds the window gone.
 bool X11Host::OnDestroy(XEvent& e, InputEvent& out) {
-  if (e.xdestroywindow.event != e.xdestroywindow.window) return false;  // root's copy
   auto it = windows_.find(e.xdestroywindow.window);
   if (it == windows_.end()) return false;
   if (it->second.backing) XDestroyImage(it->second.backing);

@@ -42,8 +42,11 @@ HostWindowId X11Host::CreateWindow(WindowRole role, int x, int y, int w, int h) 
   a.border_pixel = 0;
   a.override_redirect = role == WindowRole::Popup;
   a.bit_gravity = ForgetGravity;
+  // The root tells of a pet's own moves, mapping and end already
+  // (SubstructureNotify); asking the window too would wake us twice a move.
+  // A dialog's own events tell of its window manager's frame.
   a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
-                 StructureNotifyMask;
+                 (role == WindowRole::Dialog ? StructureNotifyMask : 0);
   const unsigned long valueMask =
       CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWBitGravity | CWEventMask;
   bool argb = false;
