@@ -306,7 +306,8 @@ void ExpectFrom(From from, const std::string& family, const std::string& what) {
       EXPECT_EQ(family, kDesignFace) << what;
       break;
     case From::kAnother:
-      EXPECT_TRUE(!family.empty() && !IsUMing(family)) << what << ": \"" << family << "\"";
+      EXPECT_TRUE(!family.empty() && !IsUMing(family))
+          << what << ": \"" << family << "\", not from a face besides AR PL UMing (fonts-wqy-microhei has them)";
       break;
     case From::kNone:
       EXPECT_EQ(family, "") << what;
