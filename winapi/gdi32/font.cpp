@@ -118,14 +118,16 @@ bool HasLatin(const Candidate& c) {
 // with every Latin letter and sensible figures. -1 when none is.
 int ChooseMain(Font& font) {
   const auto& all = *font.candidates;
+  std::vector<bool> tried(all.size());
   int tries = 0;
   enum Pass { kAsked, kChinese, kAny };
   for (Pass pass : {kAsked, kChinese, kAny}) {
     for (size_t i = 0; i < all.size() && tries < kMainFaceTries; ++i) {
       const Candidate& c = all[i];
-      if (pass == kAsked && !c.asked) continue;
+      if (tried[i] || (pass == kAsked && !c.asked)) continue;
       if (pass == kChinese && !faces::Covers(c, kChineseProbe)) continue;
       if (!c.scalable || !HasLatin(c)) continue;
+      tried[i] = true;
       ++tries;
       FT_Face face = faces::OpenFace(c, font.em);
       if (!face || !Sensible(MeasureFace(face, font.em), font.em)) continue;
