@@ -321,9 +321,11 @@ bool X11Host::OnKey(XEvent& e, InputEvent& out) {
 }
 
 // An uncovered part of one of our windows shows its last picture again.
+// An exposure that the server made before it drew the whole picture we sent
+// last (our own move, resize or change of shape makes them) is mended already.
 bool X11Host::OnExpose(XEvent& e, InputEvent&) {
   auto it = windows_.find(e.xexpose.window);
-  if (it != windows_.end() && it->second.painted)
+  if (it != windows_.end() && it->second.painted && e.xexpose.serial >= it->second.wholePut)
     ShowBacking(it->second, e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height);
   return false;
 }

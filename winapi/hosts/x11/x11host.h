@@ -83,6 +83,7 @@ struct X11Window {
   bool visible = false;
   bool painted = false;  // backing holds a picture (else the window shows what lies beneath)
   bool showPending = false;  // moved with a new backing not yet put on the window
+  unsigned long wholePut = 0;  // the request that last put the whole backing on it
   XImage* backing = nullptr;
   Window frame = 0;      // the child of the root that holds it (a window manager's frame)
   uint16_t mark = 0;

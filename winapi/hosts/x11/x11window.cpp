@@ -217,8 +217,9 @@ void X11Host::ShowBacking(X11Window& win, int x, int y, int w, int h) {
   if (win.seeThrough) SendHoles(win);
   int x0 = std::max(x, 0), y0 = std::max(y, 0);
   int x1 = std::min(x + w, win.backing->width), y1 = std::min(y + h, win.backing->height);
-  if (x1 > x0 && y1 > y0)
-    PutImage(win.xid, GcFor(win), win.backing, x0, y0, x0, y0, x1 - x0, y1 - y0);
+  if (x1 <= x0 || y1 <= y0) return;
+  if (x0 == 0 && y0 == 0 && x1 == win.w && y1 == win.h) win.wholePut = NextRequest(dpy_);
+  PutImage(win.xid, GcFor(win), win.backing, x0, y0, x0, y0, x1 - x0, y1 - y0);
 }
 
 void X11Host::ShowPendingBackings() {
