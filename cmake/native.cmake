@@ -6,8 +6,10 @@ if(KIBBO_SANITIZE)
 endif()
 
 enable_testing()
-find_package(GTest REQUIRED)
-include(GoogleTest)
+if(KIBBO_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
 
 # --- The resource set -------------------------------------------------------
 set(KIBBO_RES ${CMAKE_BINARY_DIR}/kibbo.res)
@@ -96,6 +98,9 @@ endif()
 # --- Tests -------------------------------------------------------------------
 # kibbo_test(NAME DIR... [LIBS lib...]): one GoogleTest binary from DIR/tests/*.cpp.
 function(kibbo_test name)
+  if(NOT KIBBO_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(T "" "" "DIRS;LIBS" ${ARGN})
   set(srcs)
   foreach(dir ${T_DIRS})
@@ -123,13 +128,16 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/winapi/tests.cmake)
   include(${CMAKE_SOURCE_DIR}/winapi/tests.cmake)
 endif()
 include(${CMAKE_SOURCE_DIR}/cmake/program.cmake)
-if(EXISTS ${CMAKE_SOURCE_DIR}/wine/wine-tests.cmake)
+if(KIBBO_TESTS AND EXISTS ${CMAKE_SOURCE_DIR}/wine/wine-tests.cmake)
   include(${CMAKE_SOURCE_DIR}/wine/wine-tests.cmake)
 endif()
 
 # The art generator reproduces the committed art byte for byte.
-find_package(Python3 COMPONENTS Interpreter)
-if(Python3_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/tools/artgen/artgen.py)
+if(KIBBO_TESTS)
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  include(${CMAKE_SOURCE_DIR}/dist/tests.cmake)
+endif()
+if(KIBBO_TESTS AND Python3_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/tools/artgen/artgen.py)
   add_test(NAME art.regenerates_committed_files
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/artgen/artgen.py --check
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
