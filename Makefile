@@ -3,8 +3,13 @@
 # `make zip` install it or package it. Each installs the Debian packages it
 # is missing first (scripts/install-deps GROUP).
 WERROR := $(if $(CI),-DKIBBO_WERROR=ON,)
+PREFIX ?= /usr/local
+DESTDIR ?=
+# What `make install` installed, for `make uninstall`.
+INSTALL_MANIFEST ?= build/release/installed-by-make.txt
 
-.PHONY: all deps build build-native build-release build-windows kibbo run test clean
+.PHONY: all deps build build-native build-release build-windows kibbo run test clean \
+        install uninstall deb zip
 
 all: build
 
@@ -40,6 +45,27 @@ run:
 test: build-native build-windows
 	@$(MAKE) --no-print-directory kibbo
 	ctest --preset native
+
+install:
+	@scripts/install-deps install
+	@$(MAKE) --no-print-directory kibbo
+	@dist/install.sh "$(PREFIX)" "$(DESTDIR)" "$(INSTALL_MANIFEST)"
+
+uninstall:
+	@dist/uninstall.sh "$(INSTALL_MANIFEST)"
+
+# out/kibbo_VERSION_ARCH.deb
+deb:
+	@scripts/install-deps package
+	@$(MAKE) --no-print-directory kibbo
+	cd build/release && cpack -G DEB
+
+# out/kibbo-VERSION-windows.zip
+zip:
+	@scripts/install-deps package
+	cmake --preset windows $(WERROR) >/dev/null
+	cmake --build --preset windows --target kibbo
+	cd build/windows && cpack -G ZIP
 
 clean:
 	rm -rf build out
