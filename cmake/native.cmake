@@ -24,8 +24,9 @@ add_custom_target(kibbo_res ALL DEPENDS ${KIBBO_RES})
 
 # The .res is linked into the binaries as it is; the layer's resource lookups
 # read it from kibbo_res_begin .. kibbo_res_end.
+# Written only when it changes, so that reconfiguring relinks nothing.
 set(KIBBO_RES_ASM ${CMAKE_BINARY_DIR}/kibbo_res_embed.S)
-file(WRITE ${KIBBO_RES_ASM}
+file(CONFIGURE OUTPUT ${KIBBO_RES_ASM} @ONLY CONTENT
 "    .section .rodata
     .balign 16
     .globl kibbo_res_begin
