@@ -96,7 +96,7 @@ std::unique_ptr<X11Host> X11Host::Open(const char* displayName) {
   static const char* names[AtomCount] = {
       "_KIBBO_CLASS_WORD", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP",
       "_NET_WM_WINDOW_TYPE_DIALOG", "_MOTIF_WM_HINTS", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
-      "WM_PROTOCOLS", "WM_DELETE_WINDOW"};
+      "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_COMPTON_SHADOW", "_KIBBO_PRESENTATION"};
   XInternAtoms(d, const_cast<char**>(names), AtomCount, False, h->atoms_);
 
   // The root tells of a change of screen size and of its children's changes,
@@ -108,6 +108,7 @@ std::unique_ptr<X11Host> X11Host::Open(const char* displayName) {
   v.subwindow_mode = IncludeInferiors;
   h->rootGc_ = XCreateGC(d, h->root_, GCSubwindowMode, &v);
   h->ProbeFormat();
+  h->ChoosePresentation();
 
   int major, event, error;
   // KIBBO_X11_NOSHM turns shared memory off: for servers where it misbehaves,
@@ -149,6 +150,8 @@ X11Host::~X11Host() {
     if (recent_.img) XDestroyImage(recent_.img);
     XFreeGC(dpy_, gc_);
     XFreeGC(dpy_, rootGc_);
+    if (look_.argbGc) XFreeGC(dpy_, look_.argbGc);
+    if (look_.argbColormap) XFreeColormap(dpy_, look_.argbColormap);
     XCloseDisplay(dpy_);
   }
   x11Hosts.erase(std::find(x11Hosts.begin(), x11Hosts.end(), this));
