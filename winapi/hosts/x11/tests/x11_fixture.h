@@ -81,10 +81,13 @@ struct Picture {
 
 class X11Test : public ::testing::Test {
  protected:
-  void Start(int depth = 24) {
+  // The host reads the screen for real in the copy presentation, which most
+  // tests here check; see-through has tests of its own.
+  void Start(int depth = 24, const char* presentation = "copy") {
     server_ = std::make_unique<XvfbServer>(depth);
     ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
     setenv("DISPLAY", server_->display().c_str(), 1);
+    setenv("KIBBO_DESKTOP", presentation, 1);
     host_ = x11OpenHost(server_->display().c_str());
     ASSERT_TRUE(host_);
     other_ = XOpenDisplay(server_->display().c_str());
