@@ -6,11 +6,11 @@
 # Timed runs: each program runs alone on the same private Xvfb for the same
 # time under the same scripted cursor moves, twice, interleaved (see-through,
 # copy, oneko, oneko, copy, see-through) so that a machine getting slower or
-# faster weighs on all alike. We take the client's CPU (its threads, plus any
-# child it started and reaped, such as a sound player), the X server's CPU
-# while it ran, the client's peak RSS over the whole run, the peak before its
-# first sound, and the peak of a sound child if one runs. CPU figures are the
-# mean of the two runs, memory figures the larger.
+# faster weighs on all alike. We take the client's CPU (its threads, plus every
+# process it started: bench/launch.pl adopts them), the X server's CPU while
+# it ran, the client's peak RSS over the whole run, the peak before its first
+# sound, and the peak of a sound player process if one runs. CPU figures are
+# the mean of the two runs, memory figures the larger.
 #
 # Request counts: each program runs once more behind xtrace, which logs every
 # request; we count them by name from the first MapWindow on (the start-up is
@@ -19,10 +19,12 @@
 # oneko's SHAPE Mask requests (one per frame it shows). A reply is a request the
 # client waited for: a round trip.
 #
-# Sound: kibbo barks a few times a minute. By default it is given a null ALSA
-# device beside the machine's own ALSA configuration, so every bark really
-# opens the device and plays; KIBBO_BENCH_SOUND=machine leaves ALSA as the
-# machine has it (with no device, a bark only tries).
+# Sound: kibbo barks a few times a minute. By default it is given an ALSA
+# device beside the machine's own ALSA configuration (a file device over a null
+# one, writing into a FIFO that bench/sound-device.pl empties at the pace of
+# the pet's sounds), so every bark really opens a device and plays in real
+# time; KIBBO_BENCH_SOUND=machine leaves ALSA as the machine has it (with no
+# device, a bark only tries, and the first one may go unnoticed).
 #
 # Usage: bench/compare-oneko.sh [seconds [count-seconds]]
 #   seconds: length of each timed run (default 60); count-seconds: length of
@@ -39,10 +41,12 @@ for tool in Xvfb xdotool xtrace convert display perl "$kibbo" "$oneko"; do
 done
 
 work=$(mktemp -d /tmp/kibbo-bench.XXXXXX)
-xvfb_pid= client_pid= xtrace_pid= fake=
+xvfb_pid= client_pid= launcher_pid= xtrace_pid= device_pid= fake=
 cleanup() {
   set +e
-  [ -n "$client_pid" ] && kill -KILL "$client_pid" 2>/dev/null && wait "$client_pid" 2>/dev/null
+  [ -n "$client_pid" ] && kill -KILL "$client_pid" 2>/dev/null
+  [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null && wait "$launcher_pid" 2>/dev/null
+  [ -n "$device_pid" ] && kill "$device_pid" 2>/dev/null && wait "$device_pid" 2>/dev/null
   [ -n "$xtrace_pid" ] && kill "$xtrace_pid" 2>/dev/null && wait "$xtrace_pid" 2>/dev/null
   [ -n "$xtrace_pid" ] && rm -f "/tmp/.X11-unix/X$fake" "/tmp/.X$fake-lock"
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
@@ -64,11 +68,15 @@ display -window root "$work/desktop.png" >/dev/null 2>&1 || true
 
 sound_env=()
 sound_note="the machine's own ALSA configuration"
-if [ "${KIBBO_BENCH_SOUND:-null}" != machine ]; then
+if [ "${KIBBO_BENCH_SOUND:-device}" != machine ]; then
+  mkfifo "$work/sound.fifo"
+  perl bench/sound-device.pl "$work/sound.fifo" "$work/sounded" 11025 &
+  device_pid=$!
   # ALSA reads the files of ALSA_CONFIG_PATH in turn: its own, then ours.
-  printf 'pcm.!default { type null }\n' >"$work/null-sound.conf"
-  sound_env=(ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$work/null-sound.conf")
-  sound_note="a null ALSA device beside the stock configuration"
+  printf 'pcm.!default { type file slave.pcm { type null } file "%s" format "raw" }\n' \
+    "$work/sound.fifo" >"$work/sound.conf"
+  sound_env=(ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$work/sound.conf")
+  sound_note="an ALSA device beside the stock configuration that takes 11025 bytes a second (the pet's sounds are 8-bit mono at 11025 Hz)"
 fi
 
 # A sleep without a process: read on a FIFO that nobody writes times out.
@@ -79,16 +87,12 @@ nap() { read -r -t "$1" -u 9 _ || true; }
 # CPU time of a process, all its threads, in microseconds (the scheduler's
 # own count, finer than the clock ticks of /proc/PID/stat).
 cpu_us() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%d", ns / 1000 }'; }
-# CPU time of the children a process has reaped, in microseconds (clock ticks).
-hz=$(getconf CLK_TCK)
-children_cpu_us() {
-  awk -v hz="$hz" '{ sub(/^.*\) /, ""); printf "%d", ($14 + $15) * 1000000 / hz }' "/proc/$1/stat"
-}
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
 
 # Watching a run, with builtins only (no process per look): whether it has
-# started a sound yet (ALSA mapped, or a child process playing), its peak
-# until then, and the largest peak of its children.
+# started a sound yet (samples reached the bench's device, ALSA is mapped into
+# the client, or a sound player runs), its peak until then, and the largest
+# peak of its players: its own children and those that the launcher adopted.
 sounded=0 silent_kb=0 child_kb=0
 vm_hwm() {  # VmHWM of process $1 in kB, 0 once it is gone
   local key value
@@ -98,20 +102,22 @@ vm_hwm() {  # VmHWM of process $1 in kB, 0 once it is gone
   done 2>/dev/null <"/proc/$1/status" || true
 }
 watch_client() {
-  local pid=$1 kids= f line kid maps=()
-  for f in /proc/"$pid"/task/*/children; do
-    if read -r line 2>/dev/null <"$f"; then kids+=" $line"; fi
+  local pid=$1 kids=() f line kid maps=()
+  for f in /proc/"$pid"/task/*/children /proc/"$launcher_pid"/task/*/children; do
+    if read -r line 2>/dev/null <"$f"; then
+      for kid in $line; do [ "$kid" = "$pid" ] || kids+=("$kid"); done
+    fi
   done
   if [ "$sounded" = 0 ]; then
     mapfile -t maps 2>/dev/null <"/proc/$pid/maps" || true
-    if [ -n "${kids// /}" ] || [[ "${maps[*]}" == *libasound* ]]; then
+    if [ "${#kids[@]}" -gt 0 ] || [ -e "$work/sounded" ] || [[ "${maps[*]}" == *libasound* ]]; then
       sounded=1
     else
       vm_hwm "$pid"
       silent_kb=$hwm
     fi
   fi
-  for kid in $kids; do
+  for kid in "${kids[@]}"; do
     vm_hwm "$kid"
     if [ "$hwm" -gt "$child_kb" ]; then child_kb=$hwm; fi
   done
@@ -138,9 +144,10 @@ move_cursor() {
 }
 
 # start_client NAME LOG [VAR=VALUE...]: starts the program of a run in the
-# background, with the variables given, as $client_pid. The pet's clocks are
-# set, so it does the same things on every run (its start place comes from the
-# tick count, all it does later from the time of day).
+# background under bench/launch.pl, with the variables given, as $client_pid
+# ($launcher_pid the launcher, which writes LOG.cpu once all have ended). The
+# pet's clocks are set, so it does the same things on every run (its start
+# place comes from the tick count, all it does later from the time of day).
 start_client() {
   local name=$1 log=$2
   shift 2
@@ -150,31 +157,44 @@ start_client() {
     set -- "$@" KIBBO_DESKTOP="$name" KIBBO_X11_TICKCOUNT=5000 KIBBO_X11_UTC=2026-01-01T00:07:30Z \
       "${sound_env[@]}" "$kibbo"
   fi
-  env "$@" >"$log" 2>&1 &
-  client_pid=$!
+  rm -f "$log.cpu" "$log.cpu.pid" "$work/sounded"
+  perl bench/launch.pl "$log.cpu" env "$@" >"$log" 2>&1 &
+  launcher_pid=$!
+  for _ in $(seq 100); do [ -s "$log.cpu.pid" ] && break; nap 0.05; done
+  [ -s "$log.cpu.pid" ] || { echo "compare-oneko: $name did not start:" >&2; cat "$log" >&2; exit 1; }
+  read -r client_pid <"$log.cpu.pid"
+}
+
+# stop_client LOG SIGNAL: ends the client and waits for the launcher, which
+# waits for what the client started.
+stop_client() {
+  kill "-$2" "$client_pid"
+  wait "$launcher_pid" 2>/dev/null || true
+  client_pid= launcher_pid=
+  [ -s "$1.cpu" ] || { echo "compare-oneko: no CPU times in $1.cpu" >&2; exit 1; }
 }
 
 # --- Timed runs ---------------------------------------------------------------------
 
-# run NAME: adds "client_us server_us peak_kb silent_kb child_kb children_us"
-# as a line of $work/NAME.result.
+# run NAME: adds "client_us server_us peak_kb silent_kb player_kb others_us"
+# as a line of $work/NAME.result (client_us counts all that the client started,
+# others_us only what it did not run in its own threads).
 run() {
-  local name=$1 server0 server1 client children peak
+  local name=$1 server0 server1 client peak children others
   server0=$(cpu_us "$xvfb_pid")
   start_client "$name" "$work/$name.log"
   sounded=0 silent_kb=0 child_kb=0
   move_cursor "$seconds"
   kill -0 "$client_pid" 2>/dev/null || { echo "compare-oneko: $name ended early:" >&2; cat "$work/$name.log" >&2; exit 1; }
   client=$(cpu_us "$client_pid")
-  children=$(children_cpu_us "$client_pid")
   peak=$(peak_kb "$client_pid")
   server1=$(cpu_us "$xvfb_pid")
   [ "$sounded" = 1 ] || silent_kb=$peak
-  kill "$client_pid"
-  wait "$client_pid" 2>/dev/null || true
-  client_pid=
-  nap 1  # let the server settle before the next run
-  echo "$((client + children)) $((server1 - server0)) $peak $silent_kb $child_kb $children" >>"$work/$name.result"
+  stop_client "$work/$name.log" TERM
+  read -r children others <"$work/$name.log.cpu"
+  nap 1  # let the server settle (and the device drain) before the next run
+  echo "$((client + children + others)) $((server1 - server0)) $peak $silent_kb $child_kb $((children + others))" \
+    >>"$work/$name.result"
 }
 
 echo "compare-oneko: ${seconds} s a run on $DISPLAY (1024x768x24); kibbo = $kibbo"
@@ -209,9 +229,7 @@ count() {
   move_cursor "$count_seconds"
   [ -s "$work/$name.xtrace" ] || { echo "compare-oneko: $name did not connect through xtrace" >&2; exit 1; }
   kill -0 "$client_pid" 2>/dev/null || { echo "compare-oneko: $name ended early behind xtrace:" >&2; cat "$work/$name.count.log" "$work/$name.xtrace.err" >&2; tail -5 "$work/$name.xtrace" >&2; exit 1; }
-  kill -KILL "$client_pid"  # no clean-up requests in the counts
-  wait "$client_pid" 2>/dev/null || true
-  client_pid=
+  stop_client "$work/$name.count.log" KILL  # no clean-up requests in the counts
   nap 0.5
   kill "$xtrace_pid"
   wait "$xtrace_pid" 2>/dev/null || true
@@ -286,12 +304,12 @@ perl -e '
   print "\n";
   printf "%-36s %12s %12s %12s %10s %10s\n", "over $seconds s (mean of 2 runs)", @n, "see/oneko", "copy/oneko";
   $row->("client CPU (s)", "%.3f", map { $t{$_}{client} / 1e6 } @n);
-  $row->("  of which sound children (s)", "%.3f", map { $t{$_}{children} / 1e6 } @n);
+  $row->("  of which other processes (s)", "%.3f", map { $t{$_}{children} / 1e6 } @n);
   $row->("X server CPU (s)", "%.3f", map { $t{$_}{server} / 1e6 } @n);
   $row->("client + server CPU (s)", "%.3f", map { ($t{$_}{client} + $t{$_}{server}) / 1e6 } @n);
   $row->("peak RSS (MiB)", "%.2f", map { $t{$_}{peak} / 1024 } @n);
   $row->("peak RSS before a sound (MiB)", "%.2f", map { $t{$_}{silent} / 1024 } @n);
-  $row->("peak RSS of a sound child (MiB)", "%.2f", map { $t{$_}{child} / 1024 } @n);
+  $row->("peak RSS of a sound player (MiB)", "%.2f", map { $t{$_}{child} / 1024 } @n);
 
   my %names;
   my %replyNames;

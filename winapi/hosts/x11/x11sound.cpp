@@ -1,12 +1,14 @@
-// The X11 host's sound: RIFF WAVE images played through ALSA in a short-lived
-// child process, a new sound cutting off the one playing.
-// Start at X11Sound::Play; the child's side is x11PlayInChild.
+// The X11 host's sound: RIFF WAVE images played through ALSA by a short-lived
+// player process, a new sound cutting off the one playing.
+// Start at X11Sound::Play; the player's side is x11PlayInChild.
 //
-// Why a child: ALSA costs about a megabyte while it plays (its library, its
+// Why a process: ALSA costs about a megabyte while it plays (its library, its
 // configuration and the code that reads it), more than the rest of the pet
 // together, and a barking pet would otherwise keep that high-water mark for
-// good. The child, forked from the pet (so it already holds the samples), maps
-// ALSA, plays and exits; the pet itself never maps it.
+// good. The player, forked from the pet (so it already holds the samples),
+// maps ALSA, plays and exits; the pet itself never maps it. It is forked
+// twice over, so that the system adopts it and the pet needs no thread to
+// reap it; it is bounded by its pipes and an alarm instead of by a pid.
 #include "x11host.h"
 
 #include "kernel32/lazylib.h"
@@ -21,10 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 
 namespace winapi {
@@ -128,16 +127,20 @@ void x11CloseAllBut(int a, int b) {
   close_range(unsigned(b + 1), ~0u, 0);
 }
 
-// The child: opens the device, tells the pet through `statusFd` whether the
+// The player: opens the device, tells the pet through `statusFd` whether the
 // sound started (one byte, or nothing and the end of the pipe), plays it, and
 // exits without running anything of the pet's (no exit handlers, no flushing
-// of its buffers). The pet closing `stopFd` cuts the sound off.
+// of its buffers); its end of `statusFd` closes as it exits. The pet closing
+// `stopFd` (or dying) cuts the sound off; a device that holds the player up
+// for good meets the alarm, a few seconds after the sound would have ended.
 [[noreturn]] void x11PlayInChild(const X11Wave& w, int statusFd, int stopFd) {
   for (int sig = 1; sig < NSIG; sig++) signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   x11CloseAllBut(statusFd, stopFd);
+  const unsigned frameBytes = w.channels * w.bits / 8;
+  alarm(w.bytes / frameBytes / w.rate + 5);
 
   X11Alsa alsa;
   snd_pcm_t* p = nullptr;
@@ -150,11 +153,9 @@ void x11CloseAllBut(int a, int b) {
                               200000) < 0 ||
       write(statusFd, &started, 1) != 1)
     _exit(1);
-  close(statusFd);
 
   // Writes without blocking, so that a stop is seen within a few
   // milliseconds, then waits for the device to play what it holds.
-  const unsigned frameBytes = w.channels * w.bits / 8;
   const snd_pcm_uframes_t total = w.bytes / frameBytes;
   snd_pcm_uframes_t done = 0;
   bool stopped = false;
@@ -181,52 +182,37 @@ void x11CloseAllBut(int a, int b) {
 
 }  // namespace
 
-// The child playing, if any: its pid, the pet's ends of its two pipes, and the
-// thread that waits for it, so that it never lingers as a zombie and its CPU
-// time is counted as the pet's children's at once.
+// The player of the sound playing, if any, through the pet's ends of its
+// pipes (the player's pid is not kept: the system reaps it and may reuse it).
 struct X11Sound::State {
-  pid_t child = -1;
   int statusFd = -1, stopFd = -1;
-  std::thread reaper;
-  std::mutex m;
-  std::condition_variable cv;
-  bool reaped = false;  // under m: once set, `child` may name another process
 
-  void Reap(pid_t pid);
   void Stop();
 };
 
-// The reaper's body. The child is reaped under the lock, so Stop never sends
-// a signal to a pid that the system may already have given to someone else.
-void X11Sound::State::Reap(pid_t pid) {
-  siginfo_t info;
-  while (waitid(P_PID, pid, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
-  }
-  std::lock_guard<std::mutex> lock(m);
-  waitpid(pid, nullptr, WNOHANG);
-  reaped = true;
-  cv.notify_all();
-}
-
-// Cuts the sound off (the child sees the end of its stop pipe) and waits a
-// bounded time for the child to go, then kills it.
+// Cuts the sound off (the player sees the end of its stop pipe) and waits a
+// bounded time for the player to go, so that the next one finds the device
+// free. A player that the device holds up ends at its alarm.
 void X11Sound::State::Stop() {
-  if (child < 0) return;
+  if (statusFd < 0) return;
   close(stopFd);
-  {
-    std::unique_lock<std::mutex> lock(m);
-    if (!cv.wait_for(lock, std::chrono::seconds(2), [&] { return reaped; })) kill(child, SIGKILL);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (char c;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd p = {statusFd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, int(left.count())) == 0 || read(statusFd, &c, 1) <= 0)
+      break;
   }
-  reaper.join();
   close(statusFd);
-  child = statusFd = stopFd = -1;
+  statusFd = stopFd = -1;
 }
 
 X11Sound::X11Sound() : s_(std::make_unique<State>()) {}
 
 X11Sound::~X11Sound() { s_->Stop(); }
 
-// Starts the sound and returns once the child reports that the device took
+// Starts the sound and returns once the player reports that the device took
 // it. False, silently, for an image we do not play or when the device is
 // missing or busy (it is opened non-blocking).
 bool X11Sound::Play(const uint8_t* wave, uint32_t size) {
@@ -241,23 +227,24 @@ bool X11Sound::Play(const uint8_t* wave, uint32_t size) {
     close(status[1]);
     return false;
   }
-  pid_t pid = fork();
-  if (pid == 0) x11PlayInChild(w, status[1], stop[0]);
+  // The first child only forks the player and ends; the player is the system's.
+  pid_t first = fork();
+  if (first == 0) {
+    pid_t player = fork();
+    if (player == 0) x11PlayInChild(w, status[1], stop[0]);
+    _exit(player < 0);
+  }
   close(status[1]);
   close(stop[0]);
-  if (pid < 0) {
-    close(status[0]);
-    close(stop[1]);
-    return false;
-  }
-  s.child = pid;
   s.statusFd = status[0];
   s.stopFd = stop[1];
-  s.reaped = false;
-  s.reaper = std::thread([&s, pid] { s.Reap(pid); });
+  if (first > 0)
+    while (waitpid(first, nullptr, 0) < 0 && errno == EINTR) {
+    }
   pollfd p = {s.statusFd, POLLIN, 0};
   char started = 0;
-  if (poll(&p, 1, 3000) == 1 && read(s.statusFd, &started, 1) == 1 && started == 1) return true;
+  if (first > 0 && poll(&p, 1, 3000) == 1 && read(s.statusFd, &started, 1) == 1 && started == 1)
+    return true;
   s.Stop();
   return false;
 }

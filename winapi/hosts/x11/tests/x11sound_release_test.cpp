@@ -1,11 +1,14 @@
 // X11Sound keeps nothing of a sound once it has played: ALSA is never mapped
-// into the pet, the child that played it is gone (reaped, no zombie), and the
-// samples really went through ALSA (a `file` device writes them out).
+// into the pet, the player process is gone, and the samples really went
+// through ALSA (a `file` device writes them out). The test process adopts the
+// players (a child subreaper), as the system does for the pet, to watch them.
 // Self-contained: no X server is needed for the sound alone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,7 +57,7 @@ std::vector<uint8_t> SamplesOf(const std::vector<uint8_t>& wave) {
   return std::vector<uint8_t>(wave.begin() + 44, wave.end());
 }
 
-// The processes this one has started and not yet reaped (zombies included).
+// The children of this process, zombies included.
 std::vector<pid_t> Children() {
   std::vector<pid_t> kids;
   for (const auto& task : fs::directory_iterator("/proc/self/task")) {
@@ -96,6 +99,7 @@ class X11SoundRelease : public testing::Test {
                        testing::UnitTest::GetInstance()->current_test_info()->name();
     config_ = base + ".conf";
     out_ = base + ".raw";
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     before_ = Children();
   }
   void TearDown() override {
@@ -111,12 +115,15 @@ class X11SoundRelease : public testing::Test {
   void UseFileDevice() {
     UseDevice("type file slave.pcm { type null } file \"" + out_ + "\" format \"raw\"");
   }
-  // The children started since SetUp.
-  std::vector<pid_t> SoundChildren() const {
-    std::vector<pid_t> now = Children(), added;
-    for (pid_t pid : now)
-      if (std::find(before_.begin(), before_.end(), pid) == before_.end()) added.push_back(pid);
-    return added;
+  // The players still running: children that came since SetUp (adopted
+  // here) and have not ended. Those that ended are reaped.
+  std::vector<pid_t> Players() const {
+    std::vector<pid_t> running;
+    for (pid_t pid : Children())
+      if (std::find(before_.begin(), before_.end(), pid) == before_.end() &&
+          waitpid(pid, nullptr, WNOHANG) == 0)
+        running.push_back(pid);
+    return running;
   }
 
   std::string config_, out_;
@@ -131,8 +138,8 @@ TEST_F(X11SoundRelease, PlaysThroughAlsaAndKeepsNothingAfterwards) {
   X11Sound sound;
   ASSERT_TRUE(sound.Play(wave.data(), uint32_t(wave.size())));
   EXPECT_FALSE(AlsaMapped()) << "ALSA is mapped into the pet while the sound plays";
-  ASSERT_TRUE(Within(10, [&] { return SoundChildren().empty(); }))
-      << "the child that played the sound is still there";
+  ASSERT_TRUE(Within(10, [&] { return Players().empty(); }))
+      << "the player is still there";
   EXPECT_EQ(FileBytes(out_), SamplesOf(wave)) << "the device did not get the samples as they are";
   EXPECT_FALSE(AlsaMapped());
 }
@@ -143,54 +150,50 @@ TEST_F(X11SoundRelease, NoDeviceMeansFalseAndNothingLeft) {
   const std::vector<uint8_t> wave = RampWave(3000);
   X11Sound sound;
   EXPECT_FALSE(sound.Play(wave.data(), uint32_t(wave.size())));
-  EXPECT_TRUE(SoundChildren().empty()) << "the child that found no device was not reaped";
+  EXPECT_TRUE(Within(10, [&] { return Players().empty(); })) << "the player that found no device is still there";
   EXPECT_FALSE(AlsaMapped());
 }
 
 // A device that stops taking samples (a FIFO that nobody reads) holds the
-// child up in a write, where it cannot see that it should stop. A new sound
-// still starts: the stuck child is killed after a bounded wait and gone by the
-// time Play returns, and the new sound plays once the device moves again.
-// Destroying the player cuts its sound off the same way (the child is stopped,
-// or killed if it is stuck by then).
-TEST_F(X11SoundRelease, AStuckChildIsCutOffByTheNextSoundAndByTheEnd) {
+// player up in a write, where it cannot see that it should stop. A new sound
+// still starts, after a bounded wait; once the device moves again the stuck
+// player sees that it was cut off and ends, and the new sound plays whole.
+// Destroying X11Sound cuts its sound off the same way.
+TEST_F(X11SoundRelease, AStuckPlayerDoesNotHoldUpTheNextSoundOrTheEnd) {
   ASSERT_EQ(mkfifo(out_.c_str(), 0600), 0);
   int device = open(out_.c_str(), O_RDONLY | O_NONBLOCK);  // the device's far end, not read yet
   ASSERT_GE(device, 0);
-  UseFileDevice();
-  // 20 s of sound: far more than the FIFO holds.
-  const std::vector<uint8_t> longWave = RampWave(11025 * 20), shortWave = RampWave(2000);
-  auto sound = std::make_unique<X11Sound>();
-  ASSERT_TRUE(sound->Play(longWave.data(), uint32_t(longWave.size())));
-  const std::vector<pid_t> stuck = SoundChildren();
-  ASSERT_EQ(stuck.size(), 1u);
   const int capacity = fcntl(device, F_GETPIPE_SZ);
-  ASSERT_TRUE(Within(10, [&] {
+  auto full = [&] {
     int held = 0;
     return ioctl(device, FIONREAD, &held) == 0 && held > capacity - 4096;
-  })) << "the child did not fill the device";
-  ASSERT_TRUE(sound->Play(shortWave.data(), uint32_t(shortWave.size())));
-  const std::vector<pid_t> now = SoundChildren();
-  EXPECT_TRUE(now.size() == 1u && now[0] != stuck[0]) << "the stuck child is still there";
-
-  // The device moves again: it gets what the stuck child had written, then the new sound.
+  };
   std::vector<uint8_t> got;
   auto drain = [&] {
     uint8_t buf[4096];
     for (ssize_t n; (n = read(device, buf, sizeof buf)) > 0;) got.insert(got.end(), buf, buf + n);
   };
-  ASSERT_TRUE(Within(10, [&] { drain(); return SoundChildren().empty(); }));
-  drain();
-  const std::vector<uint8_t> tail = SamplesOf(shortWave);
-  ASSERT_GE(got.size(), tail.size());
-  EXPECT_LT(got.size(), SamplesOf(longWave).size()) << "the long sound was not cut off";
-  EXPECT_TRUE(std::equal(tail.begin(), tail.end(), got.end() - tail.size()))
-      << "the new sound did not reach the device whole";
+  UseFileDevice();
+  // 20 s of sound: far more than the FIFO holds.
+  const std::vector<uint8_t> longWave = RampWave(11025 * 20), shortWave = RampWave(2000);
+  const std::vector<uint8_t> longSamples = SamplesOf(longWave), shortSamples = SamplesOf(shortWave);
+  auto sound = std::make_unique<X11Sound>();
 
   ASSERT_TRUE(sound->Play(longWave.data(), uint32_t(longWave.size())));
-  ASSERT_EQ(SoundChildren().size(), 1u);
+  ASSERT_TRUE(Within(10, full)) << "the player did not fill the device";
+  ASSERT_TRUE(sound->Play(shortWave.data(), uint32_t(shortWave.size())));
+  ASSERT_TRUE(Within(10, [&] { drain(); return Players().empty(); })) << "a player is still there";
+  drain();
+  EXPECT_LT(got.size(), longSamples.size() + shortSamples.size()) << "the long sound was not cut off";
+  EXPECT_NE(std::search(got.begin(), got.end(), shortSamples.begin(), shortSamples.end()), got.end())
+      << "the new sound did not reach the device whole";
+
+  got.clear();
+  ASSERT_TRUE(sound->Play(longWave.data(), uint32_t(longWave.size())));
+  ASSERT_TRUE(Within(10, full));
   sound.reset();
-  EXPECT_TRUE(SoundChildren().empty()) << "destroying the player left its child";
+  ASSERT_TRUE(Within(10, [&] { drain(); return Players().empty(); })) << "the player outlived X11Sound";
+  EXPECT_LT(got.size(), longSamples.size()) << "the long sound was not cut off";
   EXPECT_FALSE(AlsaMapped());
   close(device);
 }
