@@ -3,16 +3,10 @@
 // its mark and whose Quit button ends the program and gives the desktop back.
 #include "e2e_desktop.h"
 
-#include <sys/wait.h>
-
 #include <fstream>
 
 namespace e2e {
 namespace {
-
-bool IsFrame(const Json& line, const char* action) {
-  return line.value("ev", "") == "frame" && line.value("name", "").rfind(action, 0) == 0;
-}
 
 // The template's size and two controls, in dialog units (resources/kibbo.rc).
 constexpr int kDialogUnitsW = 121, kDialogUnitsH = 165;
@@ -114,37 +108,36 @@ TEST_F(DesktopTest, DialogMutesAndQuitEndsTheProgramCleanly) {
   // comes over the dialog, so only a click changes what shows there.
   const Rect mute = OnScreen(d, kMuteUnits);
   const Rect square = {mute.x, mute.y, std::min(mute.w, mute.h + 6), mute.h};
-  auto settled = [&](const Shot& before, Shot& now) {
+  auto settled = [&](const Picture& before, Picture& now) {
     return Eventually(
         [&] {
           now = Capture();
-          return DiffIn(now, before, square, {}) > 0;
+          return testkit::Compare(now, before, square).count > 0;
         },
         2000);
   };
-  Shot clear;
+  Picture clear;
   Eventually(
       [&] {  // the dialog has painted itself: two looks agree
-        Shot a = Capture();
+        Picture a = Capture();
         SleepMs(150);
         clear = Capture();
-        return DiffIn(clear, a, d, {}) == 0;
+        return testkit::Compare(clear, a, d).count == 0;
       },
       3000, 0);
   const std::string clickX = Str(mute.x + mute.h / 2), clickY = Str(mute.y + mute.h / 2);
-  Shot marked, unmarked;
+  Picture marked, unmarked;
   Xdo({"mousemove", clickX, clickY, "click", "1"});
   ASSERT_TRUE(settled(clear, marked)) << "a click on the mute box " << mute << " changed nothing";
   Xdo({"click", "1"});
   ASSERT_TRUE(settled(marked, unmarked)) << "a second click left the mute box as it was";
-  EXPECT_EQ(DiffIn(unmarked, clear, square, {}), 0) << "two clicks bring the box back";
+  EXPECT_EQ(testkit::Compare(unmarked, clear, square).count, 0) << "two clicks bring the box back";
 
   const Rect quit = OnScreen(d, kQuitUnits);
   Xdo({"mousemove", Str(quit.x + quit.w / 2), Str(quit.y + quit.h / 2), "click", "1"});
-  int status = 0;
-  ASSERT_TRUE(pet->process.Wait(10000, status)) << "Quit did not end the program";
-  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::optional<int> code = pet->process.Wait(10000);
+  ASSERT_TRUE(code) << "Quit did not end the program";
+  EXPECT_EQ(*code, 0) << "(128 + n: ended by signal n)";
   int endDialog = pet->trace->Find("endDialog"), quitLine = pet->trace->Find("quit");
   int exitLine = pet->trace->Find("exit");
   ASSERT_GE(endDialog, 0);

@@ -17,12 +17,13 @@ if(TARGET winapi_core)
   target_link_libraries(winapi_x11 PUBLIC winapi_core)
 endif()
 
-# kibbo_test is defined further down native.cmake: the call waits for the end
-# of the directory.
+# The tests start their servers through the test kit. kibbo_test is defined
+# further down native.cmake: the call waits for the end of the directory.
+include(${CMAKE_SOURCE_DIR}/testkit/testkit.cmake)
 if(TARGET winapi_core)
   cmake_language(DEFER CALL kibbo_test x11_tests DIRS winapi/hosts/x11
-                 LIBS winapi_x11 winapi_core kibbo_res_embed PkgConfig::KIBBO_XFIXES)
+                 LIBS winapi_x11 winapi_core kibbo_res_embed kibbo_testkit PkgConfig::KIBBO_XFIXES)
 else()
   cmake_language(DEFER CALL kibbo_test x11_tests DIRS winapi/hosts/x11
-                 LIBS winapi_x11 kibbo_res_embed PkgConfig::KIBBO_XFIXES)
+                 LIBS winapi_x11 kibbo_res_embed kibbo_testkit PkgConfig::KIBBO_XFIXES)
 endif()
