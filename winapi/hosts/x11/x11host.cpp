@@ -96,7 +96,7 @@ std::unique_ptr<X11Host> X11Host::Open(const char* displayName) {
   static const char* names[AtomCount] = {
       "_KIBBO_CLASS_WORD", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP",
       "_NET_WM_WINDOW_TYPE_DIALOG", "_MOTIF_WM_HINTS", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
-      "WM_PROTOCOLS", "WM_DELETE_WINDOW"};
+      "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_COMPTON_SHADOW", "_KIBBO_PRESENTATION"};
   XInternAtoms(d, const_cast<char**>(names), AtomCount, False, h->atoms_);
 
   // The root tells of a change of screen size and of its children's changes,
@@ -108,6 +108,7 @@ std::unique_ptr<X11Host> X11Host::Open(const char* displayName) {
   v.subwindow_mode = IncludeInferiors;
   h->rootGc_ = XCreateGC(d, h->root_, GCSubwindowMode, &v);
   h->ProbeFormat();
+  h->ChoosePresentation();
 
   int major, event, error;
   // KIBBO_X11_NOSHM turns shared memory off: for servers where it misbehaves,
@@ -149,6 +150,8 @@ X11Host::~X11Host() {
     if (recent_.img) XDestroyImage(recent_.img);
     XFreeGC(dpy_, gc_);
     XFreeGC(dpy_, rootGc_);
+    if (look_.argbGc) XFreeGC(dpy_, look_.argbGc);
+    if (look_.argbColormap) XFreeColormap(dpy_, look_.argbColormap);
     XCloseDisplay(dpy_);
   }
   x11Hosts.erase(std::find(x11Hosts.begin(), x11Hosts.end(), this));
@@ -318,9 +321,11 @@ bool X11Host::OnKey(XEvent& e, InputEvent& out) {
 }
 
 // An uncovered part of one of our windows shows its last picture again.
+// An exposure that the server made before it drew the whole picture we sent
+// last (our own move, resize or change of shape makes them) is mended already.
 bool X11Host::OnExpose(XEvent& e, InputEvent&) {
   auto it = windows_.find(e.xexpose.window);
-  if (it != windows_.end() && it->second.painted)
+  if (it != windows_.end() && it->second.painted && e.xexpose.serial >= it->second.wholePut)
     ShowBacking(it->second, e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height);
   return false;
 }
@@ -343,9 +348,9 @@ bool X11Host::OnReparent(XEvent& e, InputEvent&) {
 }
 
 // Someone else destroyed one of our windows: as when the system takes a
-// program's windows away.
+// program's windows away. A pet hears of it through the root, a dialog from
+// its own window; whichever copy comes second finds the window gone.
 bool X11Host::OnDestroy(XEvent& e, InputEvent& out) {
-  if (e.xdestroywindow.event != e.xdestroywindow.window) return false;  // root's copy
   auto it = windows_.find(e.xdestroywindow.window);
   if (it == windows_.end()) return false;
   if (it->second.backing) XDestroyImage(it->second.backing);

@@ -37,8 +37,45 @@ struct X11Format {
   bool Drawn() const { return hostBpp != 4; }
 };
 
+// How the pet window shows the desktop (x11seethrough.cpp).
+//  - Copy: screen reads return the real root and the window is a plain
+//    rectangle showing what the program painted, as on Windows.
+//  - SeeThrough: screen reads return a backdrop colour that no bitmap of the
+//    program can show, and the pet window's backdrop pixels are holes (a
+//    SHAPE mask, and alpha 0 on a 32-bit ARGB visual where there is one), so
+//    the desktop shows through for real: on compositors and Xwayland, where
+//    the root cannot be read or holds a stale picture of the pet itself.
+enum class X11Presentation { Copy, SeeThrough };
+
+struct X11SeeThrough {
+  X11Presentation mode = X11Presentation::Copy;
+  uint32_t backdrop = 0;       // in the layer's format (16: 5-6-5, 24/32: 0xRRGGBB)
+  uint8_t backdropRgb[3] = {};  // the same colour, 8 bits a channel
+  Visual* argbVisual = nullptr;  // a 32-bit TrueColor visual with alpha, if the server has one
+  Colormap argbColormap = 0;
+  GC argbGc = nullptr;           // made with the first ARGB window
+  int shapeEvent = 0, shapeError = 0;
+  // A compositing manager owns the screen's _NET_WM_CM_S selection: asked now
+  // and then, as one may start or stop while the pet lives.
+  bool composited = false;
+  uint32_t compositedAt = 0;
+  Atom cmSelection = 0;
+};
+
+// A window shown see-through keeps its picture in the layer's format and the
+// holes it last sent, so only a changed mask goes to the server.
+struct X11Holes {
+  std::vector<uint8_t> picture;     // w*h pixels in the layer's format
+  std::vector<uint8_t> mask;        // 1 where the window shows a pixel
+  bool maskSent = false;
+  bool boundingCut = false;         // the bounding shape holds the mask (else the whole window)
+  std::vector<uint8_t> scratch;     // the next mask, kept to allocate nothing per paint
+  std::vector<XRectangle> rects;
+};
+
 // One of our top-level windows. `backing` keeps the last picture in the
-// server's format, so an Expose repaints it and a move can carry the screen.
+// server's format (ARGB for a see-through pet), so an Expose repaints it and a
+// move can carry the screen.
 struct X11Window {
   Window xid = 0;
   WindowRole role = WindowRole::Popup;
@@ -46,10 +83,14 @@ struct X11Window {
   bool visible = false;
   bool painted = false;  // backing holds a picture (else the window shows what lies beneath)
   bool showPending = false;  // moved with a new backing not yet put on the window
+  unsigned long wholePut = 0;  // the request that last put the whole backing on it
   XImage* backing = nullptr;
   Window frame = 0;      // the child of the root that holds it (a window manager's frame)
   uint16_t mark = 0;
   Cursor cursor = 0;
+  bool seeThrough = false;  // a pet window shown see-through
+  bool argb = false;        // made on the 32-bit ARGB visual
+  std::unique_ptr<X11Holes> holes;  // see-through windows only
 };
 
 // A child of the root as the host last saw it (x11stack.cpp).
@@ -146,6 +187,23 @@ class X11Host final : public Host {
   bool EnsureShm(size_t bytes);
   void ReleaseShm();
 
+  // The see-through presentation (x11seethrough.cpp).
+  void ChoosePresentation();
+  bool SeeThroughPopup(WindowRole role) const {
+    return role == WindowRole::Popup && look_.mode == X11Presentation::SeeThrough;
+  }
+  Window CreateSeeThroughWindow(int x, int y, int w, int h, XSetWindowAttributes& a,
+                                unsigned long valueMask, bool& argb);
+  void MarkPresentation(X11Window& win);
+  void FillBackdrop(int w, int h, uint8_t* dst, int dstStride);
+  void SeeThroughBacking(X11Window& win, int w, int h);
+  void SeeThroughPaint(X11Window& win, int x, int y, int w, int h, const uint8_t* src,
+                       int srcStride);
+  void SendHoles(X11Window& win);
+  void CheckComposited();
+  GC GcFor(const X11Window& win) const { return win.argb ? look_.argbGc : gc_; }
+  X11SeeThrough look_;
+
   // Windows (x11window.cpp).
   X11Window* Find(HostWindowId id);
   void SetBacking(X11Window& win, int w, int h);
@@ -202,7 +260,8 @@ class X11Host final : public Host {
   bool desktopChecked_ = false;
 
   enum AtomIndex { ClassWord, WmState, WmType, WmTypeDesktop, WmTypeDialog, MotifHints,
-                   NetState, NetStateAbove, WmProtocols, WmDelete, AtomCount };
+                   NetState, NetStateAbove, WmProtocols, WmDelete, ComptonShadow, Presentation,
+                   AtomCount };
   Atom atoms_[AtomCount] = {};
 
   void SetClocks(const char* tickCount, const char* utc);
@@ -219,6 +278,16 @@ void x11ToHost(const X11Format& f, const XImage* img, int sx, int sy, int w, int
                int dstStride);
 void x11FromHost(const X11Format& f, XImage* img, int dx, int dy, int w, int h,
                  const uint8_t* src, int srcStride);
+// The colour for the see-through backdrop at a depth of the layer: one that no
+// colour table of the program's bitmap resources turns into (16 bits compare
+// after the reduction to 5-6-5). False when every candidate is taken.
+bool x11ChooseBackdrop(int bitsPerPixel, uint32_t& pixel, uint8_t (&rgb)[3]);
+// The mask of a picture in the layer's format: 1 where a pixel is not the backdrop.
+void x11HolesMask(const uint8_t* picture, int w, int h, int bitsPerPixel, uint32_t backdrop,
+                  std::vector<uint8_t>& mask);
+// The mask as rectangles, row bands merged, in the order SHAPE calls YXBanded.
+void x11MaskRectangles(const std::vector<uint8_t>& mask, int w, int h,
+                       std::vector<XRectangle>& rects);
 // Copies a rectangle between two images of the server's format.
 void x11CopyRect(const XImage* src, int sx, int sy, XImage* dst, int dx, int dy, int w, int h);
 

@@ -189,6 +189,10 @@ void X11Host::ReadScreen(int x, int y, int w, int h, uint8_t* dst, int dstStride
     const size_t rowBytes = (size_t(askedW) * format_.hostBpp + 7) / 8;
     for (int r = 0; r < askedH; r++) std::memset(dst + r * dstStride, 0, rowBytes);
   };
+  if (!dead_ && format_.Drawn() && look_.mode == X11Presentation::SeeThrough) {
+    FillBackdrop(w, h, dst, dstStride);  // no trip to the server
+    return;
+  }
   int dx, dy;
   if (dead_ || !format_.Drawn() || !ClipToScreen(x, y, w, h, dx, dy)) {
     clear();
@@ -243,6 +247,10 @@ void X11Host::WriteScreen(int x, int y, int w, int h, const uint8_t* src, int sr
   int dx, dy;
   if (dead_ || !src || !format_.Drawn() || w <= 0 || h <= 0 || !ClipToScreen(x, y, w, h, dx, dy))
     return;
+  // See-through, the screen the program knows is the backdrop, and what it
+  // puts back (the pixels under the pet, at exit) is that backdrop: painting
+  // it would leave a trace where the desktop shows through.
+  if (look_.mode == X11Presentation::SeeThrough) return;
   XImage* img = NewImage(w, h);
   if (!img) return;
   x11FromHost(format_, img, 0, 0, w, h, src + dy * srcStride + dx * (format_.hostBpp / 8),
@@ -310,7 +318,8 @@ void X11Host::DropImage(XImage* img, bool shm) {
 void X11Host::PutImage(Drawable d, GC gc, XImage* src, int sx, int sy, int dx, int dy, int w,
                        int h) {
   constexpr size_t kShmPutFrom = 64u << 10;
-  if (shmUsable_ && size_t(w) * size_t(h) * size_t(src->bits_per_pixel) / 8 >= kShmPutFrom) {
+  if (shmUsable_ && src->depth == format_.depth &&
+      size_t(w) * size_t(h) * size_t(src->bits_per_pixel) / 8 >= kShmPutFrom) {
     XImage* img = XShmCreateImage(dpy_, format_.visual, unsigned(format_.depth), ZPixmap,
                                   nullptr, &shm_, unsigned(w), unsigned(h));
     if (img && EnsureShm(size_t(img->bytes_per_line) * size_t(h))) {

@@ -42,11 +42,18 @@ HostWindowId X11Host::CreateWindow(WindowRole role, int x, int y, int w, int h) 
   a.border_pixel = 0;
   a.override_redirect = role == WindowRole::Popup;
   a.bit_gravity = ForgetGravity;
+  // The root tells of a pet's own moves, mapping and end already
+  // (SubstructureNotify); asking the window too would wake us twice a move.
+  // A dialog's own events tell of its window manager's frame.
   a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
-                 StructureNotifyMask;
-  Window xid = XCreateWindow(
-      dpy_, root_, x, y, unsigned(w), unsigned(h), 0, CopyFromParent, InputOutput, CopyFromParent,
-      CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWBitGravity | CWEventMask, &a);
+                 (role == WindowRole::Dialog ? StructureNotifyMask : 0);
+  const unsigned long valueMask =
+      CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWBitGravity | CWEventMask;
+  bool argb = false;
+  Window xid = SeeThroughPopup(role)
+                   ? CreateSeeThroughWindow(x, y, w, h, a, valueMask, argb)
+                   : XCreateWindow(dpy_, root_, x, y, unsigned(w), unsigned(h), 0, CopyFromParent,
+                                   InputOutput, CopyFromParent, valueMask, &a);
   if (!xid) return 0;
 
   XClassHint cls = {const_cast<char*>("kibbo"), const_cast<char*>("Kibbo")};
@@ -75,7 +82,16 @@ HostWindowId X11Host::CreateWindow(WindowRole role, int x, int y, int w, int h) 
   win.w = w;
   win.h = h;
   win.frame = xid;
-  SetBacking(win, w, h);
+  win.seeThrough = SeeThroughPopup(role);
+  win.argb = argb;
+  if (win.seeThrough) {
+    SeeThroughBacking(win, w, h);
+    win.holes->boundingCut = !argb || !look_.composited;  // as CreateSeeThroughWindow left it
+    win.painted = false;
+  } else {
+    SetBacking(win, w, h);
+  }
+  if (role == WindowRole::Popup) MarkPresentation(win);
   if (role == WindowRole::Dialog) PlaceWindow(xid, x, y, w, h, Stacking::Keep);  // size hints
   return HostWindowId(xid);
 }
@@ -108,10 +124,13 @@ void X11Host::PlaceWindow(HostWindowId id, int x, int y, int w, int h, Stacking 
     XSetWMNormalHints(dpy_, win->xid, size);
     XFree(size);
   }
-  if (carry)
+  if (win->seeThrough) {
+    if (changed) SeeThroughBacking(*win, w, h);  // all holes: the screen beneath shows
+  } else if (carry) {
     CaptureUnder(*win);
-  else
+  } else {
     SetBacking(*win, w, h);
+  }
   if (changed) XMoveResizeWindow(dpy_, win->xid, x, y, unsigned(w), unsigned(h));
   Restack(*win, stacking);
   if (carry) win->showPending = true;
@@ -126,7 +145,10 @@ void X11Host::ShowWindow(HostWindowId id, bool visible) {
   win->visible = visible;
   if (visible) {
     // Never painted: it shows the screen beneath, and keeps showing it when exposed.
-    if (!win->painted && win->role == WindowRole::Popup && format_.Drawn()) CaptureUnder(*win);
+    if (!win->painted && win->seeThrough)
+      SeeThroughBacking(*win, win->w, win->h);
+    else if (!win->painted && win->role == WindowRole::Popup && format_.Drawn())
+      CaptureUnder(*win);
     XMapRaised(dpy_, win->xid);
     Restacked(win->xid, StackPlace::OnTop, 0);
     if (win->painted) ShowBacking(*win, 0, 0, win->w, win->h);
@@ -147,7 +169,10 @@ void X11Host::PaintWindow(HostWindowId id, int x, int y, int w, int h, const uin
   int y1 = std::min({y + h, win->h, win->backing->height});
   if (x1 <= x0 || y1 <= y0) return;
   src += (y0 - y) * srcStride + (x0 - x) * (format_.hostBpp / 8);
-  x11FromHost(format_, win->backing, x0, y0, x1 - x0, y1 - y0, src, srcStride);
+  if (win->seeThrough)
+    SeeThroughPaint(*win, x0, y0, x1 - x0, y1 - y0, src, srcStride);
+  else
+    x11FromHost(format_, win->backing, x0, y0, x1 - x0, y1 - y0, src, srcStride);
   win->painted = true;
   if (win->visible) {
     if (win->showPending)
@@ -185,12 +210,16 @@ void X11Host::SetBacking(X11Window& win, int w, int h) {
   win.backing = img;
 }
 
-// Puts a part of the backing copy on the window.
+// Puts a part of the backing copy on the window. A see-through window's holes
+// go first, so the parts they uncover are drawn by the picture that follows.
 void X11Host::ShowBacking(X11Window& win, int x, int y, int w, int h) {
   if (!win.backing) return;
+  if (win.seeThrough) SendHoles(win);
   int x0 = std::max(x, 0), y0 = std::max(y, 0);
   int x1 = std::min(x + w, win.backing->width), y1 = std::min(y + h, win.backing->height);
-  if (x1 > x0 && y1 > y0) PutImage(win.xid, gc_, win.backing, x0, y0, x0, y0, x1 - x0, y1 - y0);
+  if (x1 <= x0 || y1 <= y0) return;
+  if (x0 == 0 && y0 == 0 && x1 == win.w && y1 == win.h) win.wholePut = NextRequest(dpy_);
+  PutImage(win.xid, GcFor(win), win.backing, x0, y0, x0, y0, x1 - x0, y1 - y0);
 }
 
 void X11Host::ShowPendingBackings() {
@@ -362,7 +391,11 @@ HostWindowId X11Host::WindowAt(int x, int y) {
   if (!foreign) return HostWindowId(listed);
   Window top = 0;
   int tx, ty;
-  if (!XTranslateCoordinates(dpy_, root_, root_, x, y, &tx, &ty, &top) || !top) return 0;
+  if (!XTranslateCoordinates(dpy_, root_, root_, x, y, &tx, &ty, &top)) top = 0;
+  // The server leaves out the holes of a shaped window; another pet counts by
+  // its whole rectangle, as windows do on Windows.
+  if (top != listed && ClassMarkOf(HostWindowId(listed))) return HostWindowId(listed);
+  if (!top) return 0;
   Window cur = top;
   for (int depth = 0; depth < 8 && cur; depth++) {
     if (windows_.count(cur)) return HostWindowId(cur);

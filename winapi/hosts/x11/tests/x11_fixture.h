@@ -61,11 +61,14 @@ inline std::vector<uint8_t> LayerBytes(const Picture& p, int bpp) {
 
 class X11Test : public ::testing::Test {
  protected:
-  void Start(int depth = 24) {
+  // The host reads the screen for real in the copy presentation, which most
+  // tests here check; see-through has tests of its own.
+  void Start(int depth = 24, const char* presentation = "copy") {
     std::string error;
     server_ = StartXvfb(depth, error);
     ASSERT_TRUE(server_) << error;
     setenv("DISPLAY", server_->display().c_str(), 1);
+    setenv("KIBBO_DESKTOP", presentation, 1);
     host_ = x11OpenHost(server_->display().c_str());
     ASSERT_TRUE(host_);
     other_ = server_->client().dpy();

@@ -280,5 +280,25 @@ TEST_F(X11Test, WindowCursorIsTheMasksPicture) {
   XFree(img);
 }
 
+// A pet window destroyed by another client (as a session ending takes a
+// program's windows away) is told once, for the pet and for a dialog alike,
+// and the host never touches the window again.
+TEST_F(X11Test, WindowsDestroyedByAnotherClientAreToldOnce) {
+  Start();
+  for (WindowRole role : {WindowRole::Popup, WindowRole::Dialog}) {
+    HostWindowId id = host().CreateWindow(role, 100, 100, 56, 40);
+    host().ShowWindow(id, true);
+    Pump();
+    XDestroyWindow(other_, Window(id));
+    XSync(other_, False);
+    InputEvent e;
+    int told = 0;
+    const uint32_t deadline = host().TickCount() + 500;
+    while (host().WaitEvent(true, deadline, e)) told += e.type == InputEvent::DestroyAll;
+    EXPECT_EQ(told, 1) << (role == WindowRole::Popup ? "pet" : "dialog");
+    EXPECT_FALSE(host().IsOwnWindow(id));
+  }
+}
+
 }  // namespace
 }  // namespace winapi
