@@ -26,7 +26,7 @@ build: build-native build-release build-windows
 run: deps build-release
 	@scripts/run-pet
 
-test: build-native build-windows
+test: build-native build-release build-windows
 	ctest --preset native
 
 clean:

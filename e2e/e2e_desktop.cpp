@@ -27,6 +27,13 @@ std::string ReleaseProgram() { return FromEnvironment(KIBBO_E2E_RELEASE); }
 const Rect DesktopTest::kPlainWindow = {700, 150, 200, 130};
 const Rect DesktopTest::kLogo = {120, 430, 160, 160};
 
+Rect OnScreen(const Rect& dialog, const Rect& units) {
+  auto sx = [&](int u) { return dialog.x + u * dialog.w / kDialogUnitsW; };
+  auto sy = [&](int u) { return dialog.y + u * dialog.h / kDialogUnitsH; };
+  return {sx(units.x), sy(units.y), sx(units.x + units.w) - sx(units.x),
+          sy(units.y + units.h) - sy(units.y)};
+}
+
 Rect RectOf(const Json& l) {
   return {l.value("x", 0), l.value("y", 0), l.value("w", 0), l.value("h", 0)};
 }
@@ -228,6 +235,27 @@ bool DesktopTest::Grab(Pet& pet) {
     SleepMs(300);
   }
   return false;
+}
+
+::testing::AssertionResult DesktopTest::PullAndHang(Pet& pet, int steps) {
+  const Rect r = Geometry(pet.window);
+  int cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+  const int dx = cx < kWidth / 2 ? 12 : -12, dy = cy < kHeight / 2 ? 8 : -8;
+  for (int i = 0; i < steps; i++) {
+    cx += dx;
+    cy += dy;
+    Xdo({"mousemove", Str(cx), Str(cy)});
+    SleepMs(100);
+  }
+  Rect held;
+  if (Eventually(
+          [&] {
+            held = Geometry(pet.window);
+            return held.y == cy - kMargin && std::abs(held.x + held.w / 2 - cx) <= 1;
+          },
+          3000))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "cursor at " << cx << "," << cy << ", window at " << held;
 }
 
 // --- Screen -------------------------------------------------------------------------------

@@ -46,6 +46,17 @@ class Trace {
   std::vector<Json> lines_;
 };
 
+// The options dialog's controls in dialog units (resources/kibbo.rc), and
+// where one shows on the screen: scaled from the template by the size the
+// dialog window really has.
+constexpr int kDialogUnitsW = 121, kDialogUnitsH = 165;
+constexpr Rect kMuteUnits = {5, 120, 35, 8};
+constexpr Rect kContinueUnits = {5, 135, 60, 25};
+constexpr Rect kQuitUnits = {75, 135, 40, 25};
+Rect OnScreen(const Rect& dialog, const Rect& units);
+
+inline std::string Str(int v) { return std::to_string(v); }
+
 // The rectangle of a SetWindowPos line.
 Rect RectOf(const Json& setWindowPos);
 // Whether a trace line is a frame of this action (STAND, WALK, SHACK...).
@@ -95,6 +106,11 @@ class DesktopTest : public ::testing::Test {
   // Presses the left button on the pet (where it is now) until the trace shows
   // the grab; false when it never does.
   bool Grab(Pet& pet);
+  // Pulls a grabbed pet `steps` times 12 pixels sideways and 8 up or down
+  // (towards the middle of the screen), then waits until it hangs from the
+  // cursor: held ticks come every 80 or 100 ms, and the window settles with
+  // its top edge a margin above the cursor, centred on it.
+  ::testing::AssertionResult PullAndHang(Pet& pet, int steps);
   Sample Take(Window pet);
   Picture Capture() { return server_->Shoot(); }
   // Runs xdotool with these arguments for the pointer (a failure if it fails).

@@ -8,22 +8,6 @@
 namespace e2e {
 namespace {
 
-// The template's size and two controls, in dialog units (resources/kibbo.rc).
-constexpr int kDialogUnitsW = 121, kDialogUnitsH = 165;
-constexpr Rect kMuteUnits = {5, 120, 35, 8};
-constexpr Rect kQuitUnits = {75, 135, 40, 25};
-
-// A control's rectangle on the screen, scaled from the template by the size
-// the dialog window really has.
-Rect OnScreen(const Rect& dialog, const Rect& units) {
-  auto sx = [&](int u) { return dialog.x + u * dialog.w / kDialogUnitsW; };
-  auto sy = [&](int u) { return dialog.y + u * dialog.h / kDialogUnitsH; };
-  return {sx(units.x), sy(units.y), sx(units.x + units.w) - sx(units.x),
-          sy(units.y + units.h) - sy(units.y)};
-}
-
-std::string Str(int v) { return std::to_string(v); }
-
 // Whether a process has a shared library of this name mapped.
 bool Maps(pid_t pid, const std::string& library) {
   std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
@@ -40,26 +24,8 @@ TEST_F(DesktopTest, DraggedPetFollowsTheCursorAndCriesWhenLetGo) {
   ASSERT_TRUE(Grab(*pet)) << "pressing on the pet never showed SHACK";
   const size_t grabbed = pet->trace->Lines().size();
 
-  // Pull it down and to the right, 12 pixels a step: sideways enough to be a pull.
-  Rect r = Geometry(pet->window);
-  int cx = r.x + r.w / 2, cy = r.y + r.h / 2;
-  const int dx = cx < kWidth / 2 ? 12 : -12, dy = cy < kHeight / 2 ? 8 : -8;
-  for (int i = 0; i < 12; i++) {
-    cx += dx;
-    cy += dy;
-    Xdo({"mousemove", Str(cx), Str(cy)});
-    SleepMs(100);
-  }
-  // Held ticks come every 80 or 100 ms: the window settles where the cursor is,
-  // its top edge a margin above the cursor and centred on it.
-  Rect held;
-  bool follows = Eventually(
-      [&] {
-        held = Geometry(pet->window);
-        return held.y == cy - kMargin && std::abs(held.x + held.w / 2 - cx) <= 1;
-      },
-      2000);
-  EXPECT_TRUE(follows) << "cursor at " << cx << "," << cy << ", window at " << held;
+  // Pulled 12 pixels a step: sideways enough to be a pull.
+  EXPECT_TRUE(PullAndHang(*pet, 12));
   EXPECT_GE(pet->trace->FindIf([](const Json& l) { return IsFrame(l, "SK"); }, grabbed), 0)
       << "pulled sideways, the pet never switched to SK";
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -76,6 +77,32 @@ int MsLeft(Clock::time_point deadline) {
   return int(std::max<long long>(0, left.count()));
 }
 
+// Every process below `root`, from the parent links in /proc: a child that
+// made a process group of its own (dbus-daemon under dbus-run-session) is
+// not reached through ours.
+std::vector<pid_t> Descendants(pid_t root) {
+  std::vector<std::pair<pid_t, pid_t>> links;  // (pid, parent)
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const size_t close = line.rfind(')');  // the command name may hold anything
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    char state;
+    pid_t parent = 0;
+    if (rest >> state >> parent) links.emplace_back(pid_t(std::stol(name)), parent);
+  }
+  std::vector<pid_t> found = {root};
+  for (size_t i = 0; i < found.size(); i++)
+    for (const auto& [pid, parent] : links)
+      if (parent == found[i]) found.push_back(pid);
+  found.erase(found.begin());
+  return found;
+}
+
 int CodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
 }  // namespace
@@ -123,16 +150,19 @@ std::optional<int> Process::Wait(int timeoutMs) {
 
 void Process::Stop() {
   if (pid_ <= 0) return;
+  const std::vector<pid_t> below = Descendants(pid_);
   if (!code_) {
     kill(-pid_, SIGTERM);
+    for (pid_t p : below) kill(p, SIGTERM);
     if (!Wait(3000)) {
       kill(-pid_, SIGKILL);
       int status = 0;
       if (waitpid(pid_, &status, 0) == pid_) code_ = CodeOf(status);
     }
   }
-  // What it started may outlive it in its group.
+  // What it started may outlive it, in its group or out of it.
   kill(-pid_, SIGKILL);
+  for (pid_t p : below) kill(p, SIGKILL);
   pid_ = -1;
 }
 
