@@ -6,8 +6,10 @@ if(KIBBO_SANITIZE)
 endif()
 
 enable_testing()
-find_package(GTest REQUIRED)
-include(GoogleTest)
+if(KIBBO_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
 
 # --- The resource set -------------------------------------------------------
 set(KIBBO_RES ${CMAKE_BINARY_DIR}/kibbo.res)
@@ -22,8 +24,9 @@ add_custom_target(kibbo_res ALL DEPENDS ${KIBBO_RES})
 
 # The .res is linked into the binaries as it is; the layer's resource lookups
 # read it from kibbo_res_begin .. kibbo_res_end.
+# Written only when it changes, so that reconfiguring relinks nothing.
 set(KIBBO_RES_ASM ${CMAKE_BINARY_DIR}/kibbo_res_embed.S)
-file(WRITE ${KIBBO_RES_ASM}
+file(CONFIGURE OUTPUT ${KIBBO_RES_ASM} @ONLY CONTENT
 "    .section .rodata
     .balign 16
     .globl kibbo_res_begin
@@ -96,6 +99,9 @@ endif()
 # --- Tests -------------------------------------------------------------------
 # kibbo_test(NAME DIR... [LIBS lib...]): one GoogleTest binary from DIR/tests/*.cpp.
 function(kibbo_test name)
+  if(NOT KIBBO_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(T "" "" "DIRS;LIBS" ${ARGN})
   set(srcs)
   foreach(dir ${T_DIRS})
@@ -123,13 +129,16 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/winapi/tests.cmake)
   include(${CMAKE_SOURCE_DIR}/winapi/tests.cmake)
 endif()
 include(${CMAKE_SOURCE_DIR}/cmake/program.cmake)
-if(EXISTS ${CMAKE_SOURCE_DIR}/wine/wine-tests.cmake)
+if(KIBBO_TESTS AND EXISTS ${CMAKE_SOURCE_DIR}/wine/wine-tests.cmake)
   include(${CMAKE_SOURCE_DIR}/wine/wine-tests.cmake)
 endif()
 
 # The art generator reproduces the committed art byte for byte.
-find_package(Python3 COMPONENTS Interpreter)
-if(Python3_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/tools/artgen/artgen.py)
+if(KIBBO_TESTS)
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  include(${CMAKE_SOURCE_DIR}/dist/tests.cmake)
+endif()
+if(KIBBO_TESTS AND Python3_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/tools/artgen/artgen.py)
   add_test(NAME art.regenerates_committed_files
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/artgen/artgen.py --check
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})

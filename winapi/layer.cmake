@@ -1,9 +1,11 @@
 # The Win32 layer's hosts and entry point on the native build.
 # winapi_sim: the simulated desktop (every test, kibbo-sim).
-# winapi_main: the layer's main(), which calls the program's WinMain.
-# winapi_core gets its text libraries here too.
-find_package(PNG REQUIRED)
-find_package(nlohmann_json 3 REQUIRED)
+# winapi_core gets its text libraries here too; winapi/entry/entry.cmake
+# adds the entry points (main, and kibbo's command line).
+if(KIBBO_TESTS)
+  find_package(PNG REQUIRED)
+  find_package(nlohmann_json 3 REQUIRED)
+endif()
 
 # The layer draws the texts of dialogs and message boxes itself: faces found
 # through fontconfig, glyphs rendered by FreeType. Both are opened when the
@@ -15,11 +17,13 @@ target_include_directories(winapi_core PUBLIC
   $<TARGET_PROPERTY:Fontconfig::Fontconfig,INTERFACE_INCLUDE_DIRECTORIES>)
 target_link_libraries(winapi_core PUBLIC ${CMAKE_DL_LIBS})
 
-file(GLOB KIBBO_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/winapi/hosts/sim/*.cpp)
-add_library(winapi_sim STATIC ${KIBBO_SIM_SOURCES})
-target_include_directories(winapi_sim PUBLIC ${CMAKE_SOURCE_DIR}/winapi)
-target_link_libraries(winapi_sim PUBLIC winapi_core PNG::PNG nlohmann_json::nlohmann_json)
+# The simulated desktop serves the tests and kibbo-sim only.
+if(KIBBO_TESTS)
+  file(GLOB KIBBO_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/winapi/hosts/sim/*.cpp)
+  add_library(winapi_sim STATIC ${KIBBO_SIM_SOURCES})
+  target_include_directories(winapi_sim PUBLIC ${CMAKE_SOURCE_DIR}/winapi)
+  target_link_libraries(winapi_sim PUBLIC winapi_core PNG::PNG nlohmann_json::nlohmann_json)
+endif()
 
 # main() goes in as an object, so that the linker never drops it.
-add_library(winapi_main OBJECT ${CMAKE_SOURCE_DIR}/winapi/entry/main.cpp)
-target_link_libraries(winapi_main PUBLIC winapi_core)
+include(${CMAKE_SOURCE_DIR}/winapi/entry/entry.cmake)

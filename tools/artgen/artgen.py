@@ -15,7 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 
-GENERATORS = ("sprites", "audio", "icons")
+GENERATORS = ("sprites", "audio", "icons", "desktop_icons")
 
 
 def generate(root):
