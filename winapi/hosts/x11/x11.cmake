@@ -19,7 +19,9 @@ endif()
 
 # The tests start their servers through the test kit. kibbo_test is defined
 # further down native.cmake: the call waits for the end of the directory.
-include(${CMAKE_SOURCE_DIR}/testkit/testkit.cmake)
+if(KIBBO_TESTS)
+  include(${CMAKE_SOURCE_DIR}/testkit/testkit.cmake)
+endif()
 if(TARGET winapi_core)
   # winapi_x11 twice: its see-through code reads the program's bitmaps through
   # gdi32, whose drawing calls come back to the host (TheHost) in winapi_x11.
