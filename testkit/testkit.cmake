@@ -13,3 +13,6 @@ target_include_directories(kibbo_testkit PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(kibbo_testkit PUBLIC X11::X11 PNG::PNG)
 # Each test scans whole screens: optimised even in the debug build.
 target_compile_options(kibbo_testkit PRIVATE -O2)
+
+# The kit's own tests (kibbo_test is defined further down native.cmake).
+cmake_language(DEFER CALL kibbo_test testkit_tests DIRS testkit LIBS kibbo_testkit)
