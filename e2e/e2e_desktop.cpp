@@ -2,8 +2,7 @@
 // pets and their windows. Start at DesktopTest::StartDesktop.
 #include "e2e_desktop.h"
 
-#include <X11/Xutil.h>
-#include <stdlib.h>
+#include <stdlib.h>  // mkdtemp
 
 #include <algorithm>
 #include <cstdlib>
