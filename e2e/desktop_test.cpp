@@ -9,15 +9,10 @@
 namespace e2e {
 namespace {
 
-constexpr int kKey[3] = {0, 159, 91};  // the frames' colour key
+constexpr uint32_t kKey = testkit::Rgb(0, 159, 91);  // the frames' colour key
 constexpr int kKeyTolerance = 8;       // one step of a 5-bit channel
 
 class PetOnDesktop : public DesktopTest, public ::testing::WithParamInterface<int> {};
-
-Rect RectOf(const Json& setWindowPos) {
-  return {setWindowPos.value("x", 0), setWindowPos.value("y", 0), setWindowPos.value("w", 0),
-          setWindowPos.value("h", 0)};
-}
 
 // Samples the screen for a while, each time with the pet window's rectangle
 // taken in the same server grab. Every sample must show: no key-coloured
@@ -70,30 +65,30 @@ TEST_P(PetOnDesktop, AppearsInTheBandMovesAndLeavesTheDesktopAlone) {
     ASSERT_TRUE(s.petShown) << "the pet window went away";
     ASSERT_TRUE(askedFor(s.pet)) << "window at " << s.pet << " was never asked for";
 
-    int kx = 0, ky = 0;
-    ASSERT_EQ(CountNear(s.screen, kKey, kKeyTolerance, kx, ky), 0)
-        << "key colour on the screen, first at " << kx << "," << ky << " (pet at " << s.pet << ")";
+    const testkit::Difference key = testkit::FindColour(s.screen, kKey, kKeyTolerance);
+    ASSERT_EQ(key.count, 0) << "key colour on the screen: " << ToString(key) << " (pet at "
+                            << s.pet << ")";
 
-    int fx = 0, fy = 0;
-    int outside = CountDiff(s.screen, {s.pet, logoZone}, fx, fy);
-    ASSERT_EQ(outside, 0) << "outside the pet at " << s.pet << ", first at " << fx << "," << fy;
+    const testkit::Difference outside =
+        testkit::Compare(s.screen, reference_, s.screen.Whole(), {s.pet, logoZone});
+    ASSERT_EQ(outside.count, 0) << "outside the pet at " << s.pet << ": " << ToString(outside);
 
     const Rect sprite = s.pet.Inset(kMargin);
-    int ring = DiffIn(s.screen, reference_, s.pet, {sprite, logoZone});
+    int ring = testkit::Compare(s.screen, reference_, s.pet, {sprite, logoZone}).count;
     ASSERT_EQ(ring, 0) << "the ring around the sprite of " << s.pet << " is not the desktop";
 
-    if (DiffIn(s.screen, reference_, logoZone, {s.pet}) > 0) {
+    if (testkit::Compare(s.screen, reference_, logoZone, {s.pet}).count > 0) {
       Sample later;
       bool redrawn = Eventually(
           [&] {
             later = Take(pet->window);
-            return DiffIn(later.screen, reference_, logoZone, {later.pet}) == 0;
+            return testkit::Compare(later.screen, reference_, logoZone, {later.pet}).count == 0;
           },
           1000, 100);
       ASSERT_TRUE(redrawn) << "xlogo's window stays spoilt (pet at " << later.pet << ")";
     }
 
-    drawn |= DiffIn(s.screen, reference_, sprite, {}) >= 100;
+    drawn |= testkit::Compare(s.screen, reference_, sprite).count >= 100;
     moved |= s.pet.x != startRect.x || s.pet.y != startRect.y;
     SleepMs(120);
   }

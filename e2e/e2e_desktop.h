@@ -1,11 +1,9 @@
-// End-to-end fixture: a private Xvfb desktop (a picture on the root, a window
-// the server paints, xlogo), the real kibbo started on it with its trace,
-// input through xdotool and captures of the screen. Start at DesktopTest.
+// End-to-end fixture: a desktop from the test kit (Xvfb with a picture on the
+// root, a window the server paints and xlogo; or a compositor's or Weston's),
+// the real kibbo started on it with its trace, input through xdotool and
+// pictures of the screen. Start at DesktopTest.
 #pragma once
 #include <gtest/gtest.h>  // before Xlib, whose None and Bool macros clash with it
-#include <sys/types.h>
-
-#include <X11/Xlib.h>
 
 #include <functional>
 #include <memory>
@@ -13,46 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "testkit/xserver.h"
+
 namespace e2e {
 
 using Json = nlohmann::json;
+using testkit::Desktop;
+using testkit::Eventually;
+using testkit::Picture;
+using testkit::Process;
+using testkit::Rect;
+using testkit::SleepMs;
 
-struct Rect {
-  int x = 0, y = 0, w = 0, h = 0;
-  bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
-  Rect Inset(int d) const { return {x + d, y + d, w - 2 * d, h - 2 * d}; }
-  Rect Grown(int d) const { return Inset(-d); }
-  bool operator==(const Rect&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Rect& r);
-
-// Raw pixel values of the whole screen, as the server keeps them.
-struct Shot {
-  int w = 0, h = 0;
-  std::vector<uint32_t> px;
-  uint32_t at(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
-};
-
-// A process we started; stopped (TERM, then KILL) when the object goes.
-class Child {
- public:
-  Child() = default;
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() { Stop(); }
-  // Output goes to `log` (or /dev/null); `extraEnv` entries are NAME=value.
-  // Descriptors without close-on-exec (a pipe made for it) are inherited.
-  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
-             const std::string& log);
-  // Waits up to timeoutMs for the process to end; true with its wait status.
-  bool Wait(int timeoutMs, int& status);
-  void Stop();
-  bool running() const { return pid_ > 0; }
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-};
+// The kibbo the tests run: the build with sanitizers, and the release build
+// users run. KIBBO_E2E_PROGRAM in the environment names another for both.
+std::string SanitizedProgram();
+std::string ReleaseProgram();
 
 // The trace that a kibbo writes (KIBBO_TRACE), read as it grows.
 class Trace {
@@ -72,9 +46,25 @@ class Trace {
   std::vector<Json> lines_;
 };
 
+// The options dialog's controls in dialog units (resources/kibbo.rc), and
+// where one shows on the screen: scaled from the template by the size the
+// dialog window really has.
+constexpr int kDialogUnitsW = 121, kDialogUnitsH = 165;
+constexpr Rect kMuteUnits = {5, 120, 35, 8};
+constexpr Rect kContinueUnits = {5, 135, 60, 25};
+constexpr Rect kQuitUnits = {75, 135, 40, 25};
+Rect OnScreen(const Rect& dialog, const Rect& units);
+
+inline std::string Str(int v) { return std::to_string(v); }
+
+// The rectangle of a SetWindowPos line.
+Rect RectOf(const Json& setWindowPos);
+// Whether a trace line is a frame of this action (STAND, WALK, SHACK...).
+bool IsFrame(const Json& line, const char* action);
+
 // One running kibbo.
 struct Pet {
-  Child process;
+  Process process;
   std::unique_ptr<Trace> trace;
   std::string log;  // its standard output and error
   Window window = 0;
@@ -85,15 +75,8 @@ struct Pet {
 struct Sample {
   Rect pet;
   bool petShown = false;
-  Shot screen;
+  Picture screen;
 };
-
-// Pixels inside `area` where two shots differ, outside the `skip` rectangles.
-int DiffIn(const Shot& s, const Shot& ref, const Rect& area, const std::vector<Rect>& skip);
-
-// Runs `f` every stepMs until it returns true or timeoutMs pass.
-bool Eventually(const std::function<bool()>& f, int timeoutMs, int stepMs = 50);
-void SleepMs(int ms);
 
 class DesktopTest : public ::testing::Test {
  protected:
@@ -105,54 +88,48 @@ class DesktopTest : public ::testing::Test {
 
   void TearDown() override;
 
-  // Starts Xvfb at this depth with the desktop on it and keeps `reference`,
-  // the screen before any pet runs.
+  // Starts Xvfb at this depth with the desktop on it (the picture, our plain
+  // window, xlogo) and keeps `reference_`, the screen before any pet runs.
   void StartDesktop(int depth = 24);
-  // Starts kibbo with its trace and waits until its window shows where the
-  // pet placed it; null (and a failure) when it does not.
-  Pet* StartPet();
+  // Starts a desktop of this kind with the desktop picture alone; `reference_`
+  // is what it shows.
+  void StartBareDesktop(Desktop kind);
+  // Starts `program` with its trace (and `env`, NAME=value) and waits until
+  // its window shows where the pet placed it; null (and a failure) when not.
+  Pet* StartPet(const std::string& program = SanitizedProgram(),
+                const std::vector<std::string>& env = {});
   // Pet windows on the screen now: top-level windows that carry the pet mark.
   std::vector<Window> PetWindows();
-  // The shown top-level window of kibbo's class that is no pet: its dialog.
+  // The shown window of kibbo's class that is no pet: its dialog (0 if none).
   Window DialogWindow();
   Rect Geometry(Window w);
   // Presses the left button on the pet (where it is now) until the trace shows
   // the grab; false when it never does.
   bool Grab(Pet& pet);
+  // Pulls a grabbed pet `steps` times 12 pixels sideways and 8 up or down
+  // (towards the middle of the screen), then waits until it hangs from the
+  // cursor: held ticks come every 80 or 100 ms, and the window settles with
+  // its top edge a margin above the cursor, centred on it.
+  ::testing::AssertionResult PullAndHang(Pet& pet, int steps);
   Sample Take(Window pet);
-  Shot Capture();
-  // Runs xdotool with these arguments on our display.
+  Picture Capture() { return server_->Shoot(); }
+  // Runs xdotool with these arguments for the pointer (a failure if it fails).
   void Xdo(const std::vector<std::string>& args);
-  // The pixel value of an 8-bit colour on this display.
-  uint32_t PixelOf(int r, int g, int b) const;
-  // Pixels of `s` within `tolerance` (8-bit steps) of a colour in each
-  // channel; (firstX, firstY) is the first of them.
-  int CountNear(const Shot& s, const int (&rgb)[3], int tolerance, int& firstX,
-                int& firstY) const;
-  // Pixels of `s` that differ from the reference, outside the `skip`
-  // rectangles; (firstX, firstY) is the first of them.
-  int CountDiff(const Shot& s, const std::vector<Rect>& skip, int& firstX, int& firstY) const;
   // Waits until the screen equals the reference everywhere (clients redraw
   // after exposures); false with the count of differing pixels otherwise.
   bool ScreenBecomesReference(int timeoutMs, int& differing);
+  const std::string& dir() const { return dir_; }
 
-  Display* dpy_ = nullptr;
-  int depth_ = 0;
-  Shot reference_;
+  std::unique_ptr<testkit::XServer> server_;
+  Picture reference_;
   std::vector<std::unique_ptr<Pet>> pets_;
 
  private:
-  void PaintDesktop();
-  void OpenPlainWindow();
+  void StartServer(const testkit::ServerOptions& options);
   void StartLogo();
 
-  std::unique_ptr<Child> server_;
-  std::unique_ptr<Child> logo_;
-  std::string display_;
+  Process logo_;
   std::string dir_;  // scratch directory for traces and logs
-  Atom markAtom_ = 0;
-  unsigned long mask_[3] = {};
-  int shift_[3] = {}, bits_[3] = {};
 };
 
 }  // namespace e2e

@@ -3,32 +3,10 @@
 // its mark and whose Quit button ends the program and gives the desktop back.
 #include "e2e_desktop.h"
 
-#include <sys/wait.h>
-
 #include <fstream>
 
 namespace e2e {
 namespace {
-
-bool IsFrame(const Json& line, const char* action) {
-  return line.value("ev", "") == "frame" && line.value("name", "").rfind(action, 0) == 0;
-}
-
-// The template's size and two controls, in dialog units (resources/kibbo.rc).
-constexpr int kDialogUnitsW = 121, kDialogUnitsH = 165;
-constexpr Rect kMuteUnits = {5, 120, 35, 8};
-constexpr Rect kQuitUnits = {75, 135, 40, 25};
-
-// A control's rectangle on the screen, scaled from the template by the size
-// the dialog window really has.
-Rect OnScreen(const Rect& dialog, const Rect& units) {
-  auto sx = [&](int u) { return dialog.x + u * dialog.w / kDialogUnitsW; };
-  auto sy = [&](int u) { return dialog.y + u * dialog.h / kDialogUnitsH; };
-  return {sx(units.x), sy(units.y), sx(units.x + units.w) - sx(units.x),
-          sy(units.y + units.h) - sy(units.y)};
-}
-
-std::string Str(int v) { return std::to_string(v); }
 
 // Whether a process has a shared library of this name mapped.
 bool Maps(pid_t pid, const std::string& library) {
@@ -46,26 +24,8 @@ TEST_F(DesktopTest, DraggedPetFollowsTheCursorAndCriesWhenLetGo) {
   ASSERT_TRUE(Grab(*pet)) << "pressing on the pet never showed SHACK";
   const size_t grabbed = pet->trace->Lines().size();
 
-  // Pull it down and to the right, 12 pixels a step: sideways enough to be a pull.
-  Rect r = Geometry(pet->window);
-  int cx = r.x + r.w / 2, cy = r.y + r.h / 2;
-  const int dx = cx < kWidth / 2 ? 12 : -12, dy = cy < kHeight / 2 ? 8 : -8;
-  for (int i = 0; i < 12; i++) {
-    cx += dx;
-    cy += dy;
-    Xdo({"mousemove", Str(cx), Str(cy)});
-    SleepMs(100);
-  }
-  // Held ticks come every 80 or 100 ms: the window settles where the cursor is,
-  // its top edge a margin above the cursor and centred on it.
-  Rect held;
-  bool follows = Eventually(
-      [&] {
-        held = Geometry(pet->window);
-        return held.y == cy - kMargin && std::abs(held.x + held.w / 2 - cx) <= 1;
-      },
-      2000);
-  EXPECT_TRUE(follows) << "cursor at " << cx << "," << cy << ", window at " << held;
+  // Pulled 12 pixels a step: sideways enough to be a pull.
+  EXPECT_TRUE(PullAndHang(*pet, 12));
   EXPECT_GE(pet->trace->FindIf([](const Json& l) { return IsFrame(l, "SK"); }, grabbed), 0)
       << "pulled sideways, the pet never switched to SK";
 
@@ -114,37 +74,36 @@ TEST_F(DesktopTest, DialogMutesAndQuitEndsTheProgramCleanly) {
   // comes over the dialog, so only a click changes what shows there.
   const Rect mute = OnScreen(d, kMuteUnits);
   const Rect square = {mute.x, mute.y, std::min(mute.w, mute.h + 6), mute.h};
-  auto settled = [&](const Shot& before, Shot& now) {
+  auto settled = [&](const Picture& before, Picture& now) {
     return Eventually(
         [&] {
           now = Capture();
-          return DiffIn(now, before, square, {}) > 0;
+          return testkit::Compare(now, before, square).count > 0;
         },
         2000);
   };
-  Shot clear;
+  Picture clear;
   Eventually(
       [&] {  // the dialog has painted itself: two looks agree
-        Shot a = Capture();
+        Picture a = Capture();
         SleepMs(150);
         clear = Capture();
-        return DiffIn(clear, a, d, {}) == 0;
+        return testkit::Compare(clear, a, d).count == 0;
       },
       3000, 0);
   const std::string clickX = Str(mute.x + mute.h / 2), clickY = Str(mute.y + mute.h / 2);
-  Shot marked, unmarked;
+  Picture marked, unmarked;
   Xdo({"mousemove", clickX, clickY, "click", "1"});
   ASSERT_TRUE(settled(clear, marked)) << "a click on the mute box " << mute << " changed nothing";
   Xdo({"click", "1"});
   ASSERT_TRUE(settled(marked, unmarked)) << "a second click left the mute box as it was";
-  EXPECT_EQ(DiffIn(unmarked, clear, square, {}), 0) << "two clicks bring the box back";
+  EXPECT_EQ(testkit::Compare(unmarked, clear, square).count, 0) << "two clicks bring the box back";
 
   const Rect quit = OnScreen(d, kQuitUnits);
   Xdo({"mousemove", Str(quit.x + quit.w / 2), Str(quit.y + quit.h / 2), "click", "1"});
-  int status = 0;
-  ASSERT_TRUE(pet->process.Wait(10000, status)) << "Quit did not end the program";
-  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::optional<int> code = pet->process.Wait(10000);
+  ASSERT_TRUE(code) << "Quit did not end the program";
+  EXPECT_EQ(*code, 0) << "(128 + n: ended by signal n)";
   int endDialog = pet->trace->Find("endDialog"), quitLine = pet->trace->Find("quit");
   int exitLine = pet->trace->Find("exit");
   ASSERT_GE(endDialog, 0);

@@ -8,20 +8,17 @@ set(KIBBO_WINE_SCRIPTS ${CMAKE_SOURCE_DIR}/wine)
 
 find_program(KIBBO_MINGW_CXX i686-w64-mingw32-g++ REQUIRED)
 find_program(KIBBO_MINGW_OBJDUMP i686-w64-mingw32-objdump REQUIRED)
-find_package(X11 REQUIRED)
-find_package(PNG REQUIRED)
+include(${CMAKE_SOURCE_DIR}/testkit/testkit.cmake)
 
-# Helpers shared by the native checks: child processes, the probe, the screen.
-add_library(wine_e2e_support STATIC
-  ${KIBBO_WINE_SCRIPTS}/e2e/processes.cpp
-  ${KIBBO_WINE_SCRIPTS}/e2e/probe_client.cpp
-  ${KIBBO_WINE_SCRIPTS}/e2e/x_screen.cpp)
+# Helpers shared by the native checks: the probe, over the test kit (child
+# processes, the screen, pictures).
+add_library(wine_e2e_support STATIC ${KIBBO_WINE_SCRIPTS}/e2e/probe_client.cpp)
 target_include_directories(wine_e2e_support PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(wine_e2e_support PUBLIC
   KIBBO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   KIBBO_WINDOWS_BUILD_DIR="${KIBBO_WINDOWS_BUILD_DIR}"
   KIBBO_WINE_SHOTS_DIR="${KIBBO_WINE_SHOTS_DIR}")
-target_link_libraries(wine_e2e_support PUBLIC X11::X11 PNG::PNG)
+target_link_libraries(wine_e2e_support PUBLIC kibbo_testkit)
 
 # --- kibbo.exe's shape: no Wine needed ---------------------------------------
 add_executable(wine_exe_tests ${KIBBO_WINE_SCRIPTS}/exe/exe_test.cpp)

@@ -7,19 +7,21 @@
 #include <filesystem>
 #include <thread>
 
+#include "testkit/xclient.h"
 #include "wine/e2e/paths.h"
 #include "wine/e2e/probe_client.h"
-#include "wine/e2e/processes.h"
-#include "wine/e2e/x_screen.h"
+#include "wine/e2e/windows_programs.h"
 
 namespace wine_e2e {
 namespace {
 
+using std::chrono::milliseconds;
 using std::chrono::seconds;
 using Clock = std::chrono::steady_clock;
+using testkit::Picture;
 
 constexpr char kPetWindow[] = "Zibbert";
-constexpr uint32_t kKeyColour = 0x009F5B;  // red 0, green 159, blue 91
+constexpr uint32_t kKeyColour = testkit::Rgb(0, 159, 91);
 constexpr int kMargin = 4;                 // the window is the frame plus 4 pixels on every side
 
 // Dialog control ids of the options dialog.
@@ -27,11 +29,28 @@ constexpr int kMuteBox = 100, kContinue = 101, kQuit = 102, kLogo = 103, kTopmos
 
 void Pause(milliseconds time) { std::this_thread::sleep_for(time); }
 
+// What the screen showed at one moment, with the place of one window.
+struct Snapshot {
+  Picture screen;
+  std::optional<Rect> window;  // unset when no mapped window has that name
+};
+
+// The screen with the mapped window called `windowName`, read while no
+// other client can draw or move anything.
+Snapshot Grab(testkit::XClient& x, const std::string& windowName) {
+  Snapshot shot;
+  shot.screen = x.ReadRootGrabbed([&] {
+    if (std::optional<testkit::ClientWindow> w = x.FindNamed(windowName)) shot.window = w->place;
+  });
+  return shot;
+}
+
 // The one running pet, with the desktop as it was before the pet started.
 struct PetSession {
-  std::unique_ptr<XScreen> screen;
+  std::unique_ptr<testkit::XClient> screen;  // the session's Xvfb
   Picture desktop;
-  std::optional<Program> pet;
+  testkit::Process pet;
+  bool started = false;
   std::string log = ShotsDir() + "/kibbo.log";
   std::string error;  // why the session could not start
 
@@ -51,11 +70,20 @@ struct PetSession {
       return s;
     }
     // Our connection stays open to the end, so the server keeps its state.
-    s.screen = XScreen::Open(s.error);
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+      s.error = "DISPLAY is not set: run the checks through wine/run-in-session.sh";
+      return s;
+    }
+    s.screen = testkit::XClient::Open(display, s.error);
     if (!s.screen) return s;
-    s.desktop = s.screen->PaintDesktop();
-    if (std::optional<Program> started = Program::Start(KibboExe(), s.log, s.error))
-      s.pet.emplace(std::move(*started));
+    // Our desktop picture on the root, which the server repaints wherever a
+    // window uncovers it, as a desktop would; then what the server made of it.
+    s.screen->ShowDesktop(testkit::DesktopPattern(s.screen->Width(), s.screen->Height()));
+    s.desktop = s.screen->ReadRoot();
+    std::filesystem::remove(s.log);
+    s.started = StartWindows(s.pet, KibboExe(), s.log);
+    if (!s.started) s.error = "cannot start wine " + KibboExe();
     return s;
   }
 };
@@ -67,9 +95,9 @@ std::optional<Rect> PetPlace(int waitMs = 0) {
 }
 
 void Click(int x, int y, int button) {
-  Output out = Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click",
-                    std::to_string(button)},
-                   seconds(10));
+  testkit::Output out = testkit::Run({"xdotool", "mousemove", std::to_string(x),
+                                      std::to_string(y), "click", std::to_string(button)},
+                                     {}, 10000);
   ASSERT_EQ(out.exitCode, 0) << "xdotool failed";
 }
 
@@ -120,42 +148,12 @@ ProbeAnswer OpenDialog() {
   return dialog;
 }
 
-bool ShowsKeyColour(const Picture& picture, int& atX, int& atY) {
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x)
-      if (picture.At(x, y) == kKeyColour) {
-        atX = x;
-        atY = y;
-        return true;
-      }
-  return false;
-}
-
-// Pixels that differ from the desktop, and the box around them.
-struct Difference {
-  int count = 0;
-  Rect box;
-};
-
-Difference DifferenceFrom(const Picture& desktop, const Picture& now) {
-  Difference d;
-  int x0 = now.width, y0 = now.height, x1 = -1, y1 = -1;
-  for (int y = 0; y < now.height; ++y)
-    for (int x = 0; x < now.width; ++x)
-      if (now.At(x, y) != desktop.At(x, y)) {
-        ++d.count;
-        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-      }
-  if (d.count > 0) d.box = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-  return d;
-}
-
 class PetOnWine : public ::testing::Test {
  protected:
   void SetUp() override {
     PetSession& s = PetSession::Get();
     ASSERT_TRUE(s.error.empty()) << s.error;
-    ASSERT_TRUE(s.pet.has_value());
+    ASSERT_TRUE(s.started);
   }
   PetSession& session() { return PetSession::Get(); }
 };
@@ -188,30 +186,23 @@ TEST_F(PetOnWine, ShowsTheDogOverACopyOfTheDesktopWithNoKeyColour) {
   std::optional<Snapshot> steady;
   const auto deadline = Clock::now() + seconds(15);
   while (!steady && Clock::now() < deadline) {
-    Snapshot first = s.screen->Grab(kPetWindow);
+    Snapshot first = Grab(*s.screen, kPetWindow);
     Pause(milliseconds(250));
-    Snapshot second = s.screen->Grab(kPetWindow);
+    Snapshot second = Grab(*s.screen, kPetWindow);
     for (const Snapshot* shot : {&first, &second}) {
-      int x = 0, y = 0;
-      ASSERT_FALSE(ShowsKeyColour(shot->screen, x, y))
-          << "the key colour shows on screen at " << x << "," << y;
+      const testkit::Difference key = testkit::FindColour(shot->screen, kKeyColour);
+      ASSERT_EQ(key.count, 0) << "the key colour shows on screen: " << ToString(key);
     }
     if (first.window && second.window && *first.window == *second.window) steady = second;
   }
   ASSERT_TRUE(steady) << "the pet's X window never stood still for 250 ms in 15 s";
 
   const Rect window = *steady->window;
-  const Rect sprite{window.x + kMargin, window.y + kMargin, window.w - 2 * kMargin,
-                    window.h - 2 * kMargin};
-  int spriteChanged = 0, ringChanged = 0, outsideChanged = 0;
-  for (int y = 0; y < s.desktop.height; ++y) {
-    for (int x = 0; x < s.desktop.width; ++x) {
-      if (steady->screen.At(x, y) == s.desktop.At(x, y)) continue;
-      if (sprite.Contains(x, y)) ++spriteChanged;
-      else if (window.Contains(x, y)) ++ringChanged;
-      else ++outsideChanged;
-    }
-  }
+  const Rect sprite = window.Inset(kMargin);
+  const Picture& now = steady->screen;
+  const int spriteChanged = testkit::Compare(now, s.desktop, sprite).count;
+  const int ringChanged = testkit::Compare(now, s.desktop, window, {sprite}).count;
+  const int outsideChanged = testkit::Compare(now, s.desktop, now.Whole(), {window}).count;
   const int spriteArea = sprite.w * sprite.h;
   EXPECT_GE(spriteChanged, spriteArea / 8) << "too little of a dog on " << ToString(window);
   EXPECT_GE(spriteArea - spriteChanged, spriteArea / 8)
@@ -266,8 +257,8 @@ TEST_F(PetOnWine, RightClickOpensTheDialogWithReadableChineseTexts) {
 
   std::optional<Rect> box = dialog.RectOf("rect");
   ASSERT_TRUE(box);
-  Snapshot shot = session().screen->Grab(kPetWindow);
-  const Difference drawn = DifferenceFrom(session().desktop.Cropped(*box), shot.screen.Cropped(*box));
+  Snapshot shot = Grab(*session().screen, kPetWindow);
+  const testkit::Difference drawn = testkit::Compare(session().desktop, shot.screen, *box);
   EXPECT_GT(drawn.count, box->w * box->h / 2) << "the dialog is not on the screen";
   shot.screen.Cropped(box->Grown(12)).SavePng(ShotsDir() + "/wine-dialog.png");
 }
@@ -322,20 +313,20 @@ TEST_F(PetOnWine, QuitEndsWithExitCodeZeroAndRestoresTheDesktop) {
   ASSERT_NE(dialog.ControlById(kQuit), nullptr) << dialog.raw;
 
   ClickControl(*dialog.ControlById(kQuit));
-  std::optional<int> exitCode = s.pet->WaitForExit(seconds(15));
+  std::optional<int> exitCode = s.pet.Wait(15000);
   ASSERT_TRUE(exitCode) << "kibbo.exe still runs 15 s after Quit";
   EXPECT_EQ(*exitCode, 0);
 
   // Give the last paint a moment, then the screen is the desktop again. Where
   // the window stood the X server repaints the desktop as the window goes, as
   // Windows would; what stays wrong is anything else the pet left behind.
-  Difference left;
+  testkit::Difference left;
   for (int i = 0; i < 30; ++i) {
-    left = DifferenceFrom(s.desktop, s.screen->Grab(kPetWindow).screen);
+    left = testkit::Compare(s.desktop, Grab(*s.screen, kPetWindow).screen);
     if (left.count == 0) break;
     Pause(milliseconds(100));
   }
-  if (left.count > 0) s.screen->Grab(kPetWindow).screen.SavePng(ShotsDir() + "/after-quit.png");
+  if (left.count > 0) Grab(*s.screen, kPetWindow).screen.SavePng(ShotsDir() + "/after-quit.png");
   EXPECT_EQ(left.count, 0) << "pixels differ from the desktop in " << ToString(left.box)
                            << "; the pet last stood at " << ToString(*lastPlace);
 }

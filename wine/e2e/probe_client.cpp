@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "wine/e2e/paths.h"
-#include "wine/e2e/processes.h"
+#include "wine/e2e/windows_programs.h"
 
 namespace wine_e2e {
 
@@ -64,8 +64,8 @@ const Control* ProbeAnswer::ControlByText(const std::string& text) const {
 
 ProbeAnswer Probe(const std::string& command, int waitMs) {
   // The probe's own wait, plus Wine's start-up, plus room for a slow machine.
-  const milliseconds limit(waitMs + 20000);
-  Output output = RunWindows({ProbeExe(), command, "--wait", std::to_string(waitMs)}, limit);
+  const testkit::Output output =
+      RunWindows({ProbeExe(), command, "--wait", std::to_string(waitMs)}, waitMs + 20000);
   ProbeAnswer answer;
   answer.raw = output.out;
   std::istringstream lines(output.out);

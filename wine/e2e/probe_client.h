@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "wine/e2e/x_screen.h"
+#include "testkit/rect.h"
 
 namespace wine_e2e {
+
+using testkit::Rect;
 
 // One child window of the options dialog.
 struct Control {

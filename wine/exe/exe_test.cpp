@@ -13,13 +13,12 @@
 #include <sstream>
 
 #include "wine/e2e/paths.h"
-#include "wine/e2e/processes.h"
+#include "testkit/process.h"
 
 namespace wine_e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using std::chrono::seconds;
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -33,7 +32,7 @@ class KibboDotExe : public ::testing::Test {
                                         << " is missing: build the windows preset first (make test does)";
   }
   static std::string Objdump(const std::string& option) {
-    Output out = wine_e2e::Run({KIBBO_MINGW_OBJDUMP, option, KibboExe()}, seconds(60));
+    testkit::Output out = testkit::Run({KIBBO_MINGW_OBJDUMP, option, KibboExe()}, {}, 60000);
     EXPECT_EQ(out.exitCode, 0) << KIBBO_MINGW_OBJDUMP << " " << option << " failed";
     return out.out;
   }
@@ -92,7 +91,7 @@ std::set<std::string> PlatformMacros() {
   std::set<std::string> names;
   const std::regex define(R"(^#define\s+([A-Za-z_][A-Za-z0-9_]*))");
   for (const auto& argv : dumps) {
-    Output out = Run(argv, seconds(120));
+    testkit::Output out = testkit::Run(argv, {}, 120000);
     EXPECT_EQ(out.exitCode, 0) << argv[0] << " could not list its macros";
     std::istringstream lines(out.out);
     std::string line;

@@ -17,14 +17,18 @@ if(TARGET winapi_core)
   target_link_libraries(winapi_x11 PUBLIC winapi_core)
 endif()
 
-# kibbo_test is defined further down native.cmake: the call waits for the end
-# of the directory.
+# The tests start their servers through the test kit. kibbo_test is defined
+# further down native.cmake: the call waits for the end of the directory.
+if(KIBBO_TESTS)
+  include(${CMAKE_SOURCE_DIR}/testkit/testkit.cmake)
+endif()
 if(TARGET winapi_core)
   # winapi_x11 twice: its see-through code reads the program's bitmaps through
   # gdi32, whose drawing calls come back to the host (TheHost) in winapi_x11.
   cmake_language(DEFER CALL kibbo_test x11_tests DIRS winapi/hosts/x11
-                 LIBS winapi_x11 winapi_core winapi_x11 kibbo_res_embed PkgConfig::KIBBO_XFIXES)
+                 LIBS winapi_x11 winapi_core winapi_x11 kibbo_res_embed kibbo_testkit
+                      PkgConfig::KIBBO_XFIXES)
 else()
   cmake_language(DEFER CALL kibbo_test x11_tests DIRS winapi/hosts/x11
-                 LIBS winapi_x11 kibbo_res_embed PkgConfig::KIBBO_XFIXES)
+                 LIBS winapi_x11 kibbo_res_embed kibbo_testkit PkgConfig::KIBBO_XFIXES)
 endif()

@@ -51,8 +51,10 @@ TEST(X11HostDeathTest, LosingTheServerEndsTheProgramCleanly) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        XvfbServer server(24);
-        dyingHost = x11OpenHost(server.display().c_str()).release();
+        std::string error;
+        std::unique_ptr<testkit::XServer> server = StartXvfb(24, error);
+        if (!server) std::_Exit(4);
+        dyingHost = x11OpenHost(server->display().c_str()).release();
         dyingWindow = dyingHost->CreateWindow(WindowRole::Popup, 10, 10, 20, 20);
         dyingHost->ShowWindow(dyingWindow, true);
         std::atexit([] {
@@ -66,7 +68,7 @@ TEST(X11HostDeathTest, LosingTheServerEndsTheProgramCleanly) {
           dyingHost->CursorPos(x, y);
           std::fprintf(stderr, "exit handlers ran\n");
         });
-        server.Stop();
+        server->Kill();
         InputEvent e;
         dyingHost->WaitEvent(true, dyingHost->TickCount() + 5000, e);
         std::fprintf(stderr, "WaitEvent returned\n");

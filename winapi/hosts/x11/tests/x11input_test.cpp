@@ -18,7 +18,7 @@ std::vector<InputEvent> Collect(Host& host, size_t count) {
 
 TEST_F(X11Test, CursorPositionFollowsThePointer) {
   Start();
-  Run("xdotool mousemove 123 45");
+  Xdo({"mousemove", "123", "45"});
   int x = -1, y = -1;
   host().CursorPos(x, y);
   EXPECT_EQ(x, 123);
@@ -40,8 +40,8 @@ class X11PetInputTest : public X11Test {
 
 TEST_F(X11PetInputTest, ButtonsComeInScreenCoordinatesWhereverTheyAreReleased) {
   ShowPet();
-  Run("xdotool mousemove 120 110 mousedown 1 mousemove 500 400 mouseup 1 "
-      "mousemove 130 115 click 4 click 3");
+  Xdo({"mousemove", "120", "110", "mousedown", "1", "mousemove", "500", "400", "mouseup", "1",
+       "mousemove", "130", "115", "click", "4", "click", "3"});
   struct {
     InputEvent::Type type;
     int button, x, y;
@@ -66,7 +66,7 @@ TEST_F(X11Test, KeysOfTheFocusedDialogAreVirtualKeyCodes) {
   HostWindowId dialog = host().CreateWindow(WindowRole::Dialog, 100, 100, 200, 100);
   host().ShowWindow(dialog, true);
   Pump();
-  Run("xdotool key a Escape Return space Tab shift+Tab Left Up Right Down");
+  Xdo({"key", "a", "Escape", "Return", "space", "Tab", "shift+Tab", "Left", "Up", "Right", "Down"});
   struct {
     unsigned key;
     bool shift;
@@ -86,7 +86,7 @@ TEST_F(X11Test, KeysOfTheFocusedDialogAreVirtualKeyCodes) {
 // once instead of sleeping on a socket with nothing more to read.
 TEST_F(X11PetInputTest, InputReadWithAReplyIsNotLeftWaiting) {
   ShowPet();
-  Run("xdotool mousemove 120 110 click 1");
+  Xdo({"mousemove", "120", "110", "click", "1"});
   int x, y;
   host().CursorPos(x, y);
   InputEvent e;

@@ -32,10 +32,11 @@ class X11ScreenTest : public X11Test, public ::testing::WithParamInterface<Scree
     X11Test::TearDown();
   }
   // Whether the screen shows the colour written.
-  bool Shows(const Picture& got, int x, int y, const uint8_t* want) {
-    if (!GetParam().fiveBitGreen) return got.Same(x, y, want);
-    unsigned a = want[0] | want[1] << 8, b = got.at(x, y)[0] | got.at(x, y)[1] << 8;
-    return (a & 0xF81F) == (b & 0xF81F) && std::abs(int(a >> 5 & 63) - int(b >> 5 & 63)) <= 1;
+  bool Shows(const Picture& got, int x, int y, uint32_t want) {
+    const uint32_t have = got.At(x, y);
+    if (!GetParam().fiveBitGreen) return have == want;
+    auto green6 = [](uint32_t c) { return int((c >> 8 & 0xFF) * 63 + 127) / 255; };
+    return (have & 0xFF00FF) == (want & 0xFF00FF) && std::abs(green6(have) - green6(want)) <= 1;
   }
 };
 
@@ -47,25 +48,25 @@ TEST_P(X11ScreenTest, WritesReadBackAndClipAtTheEdges) {
   // Every 5-6-5 or B,G,R value is a colour the display shows (but for the
   // lowest green bit at 5-5-5), so nothing else is lost.
   Picture p = Pattern(40, 30, 1);
-  host().WriteScreen(100, 50, 40, 30, p.bytes.data(), p.stride());
+  Write(100, 50, p);
   Picture back = Read(100, 50, 40, 30);
   for (int y = 0; y < 30; y++)
-    for (int x = 0; x < 40; x++) ASSERT_TRUE(Shows(back, x, y, p.at(x, y))) << x << "," << y;
+    for (int x = 0; x < 40; x++) ASSERT_TRUE(Shows(back, x, y, p.At(x, y))) << x << "," << y;
 
   // Rectangles over the top-left and bottom-right corners: the part on the
   // screen is written and read, the rest reads as 0.
   struct { int x, y; } corners[] = {{-5, -3}, {790, 595}};
   for (auto c : corners) {
     Picture q = Pattern(20, 10, c.x);
-    host().WriteScreen(c.x, c.y, 20, 10, q.bytes.data(), q.stride());
+    Write(c.x, c.y, q);
     Picture r = Read(c.x, c.y, 20, 10);
     for (int y = 0; y < 10; y++)
       for (int x = 0; x < 20; x++) {
         bool on = c.x + x >= 0 && c.y + y >= 0 && c.x + x < 800 && c.y + y < 600;
         if (on) {
-          ASSERT_TRUE(Shows(r, x, y, q.at(x, y))) << c.x << ": " << x << "," << y;
+          ASSERT_TRUE(Shows(r, x, y, q.At(x, y))) << c.x << ": " << x << "," << y;
         } else {
-          for (int i = 0; i < Bpp(); i++) ASSERT_EQ(r.at(x, y)[i], 0) << x << "," << y;
+          ASSERT_EQ(r.At(x, y), 0u) << x << "," << y;
         }
       }
   }

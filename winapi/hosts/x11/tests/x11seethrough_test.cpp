@@ -127,9 +127,9 @@ class X11SeeThroughTest : public X11Test, public ::testing::WithParamInterface<i
   Picture Screen(int x, int y, int w, int h) {
     setenv("KIBBO_DESKTOP", "copy", 1);
     if (!reader_) reader_ = x11OpenHost(server_->display().c_str());
-    Picture p(w, h, Bpp());
-    reader_->ReadScreen(x, y, w, h, p.bytes.data(), p.stride());
-    return p;
+    std::vector<uint8_t> b(size_t(w * h * Bpp()));
+    reader_->ReadScreen(x, y, w, h, b.data(), w * Bpp());
+    return FromLayer(b.data(), w, h, Bpp());
   }
   // The presentation the pet window tells of, as another client reads it.
   std::string PresentationOf(Window w) {
@@ -160,7 +160,9 @@ Picture PetPicture(const Picture& backdrop, int w, int h, int bpp) {
   for (int y = 8; y < h - 8; y++)
     for (int x = 10; x < w - 10; x++) {
       if (x >= 24 && x < 30 && y >= 14 && y < 20) continue;  // a hole inside the dog
-      for (int i = 0; i < bpp; i++) p.row(y)[x * bpp + i] = uint8_t(40 + x * 3 + y + i * 50);
+      uint8_t bytes[4];
+      for (int i = 0; i < bpp; i++) bytes[i] = uint8_t(40 + x * 3 + y + i * 50);
+      p.Set(x, y, FromLayer(bytes, 1, 1, bpp).At(0, 0));
     }
   return p;
 }
@@ -174,33 +176,33 @@ TEST_P(X11SeeThroughTest, TheDesktopShowsThroughTheHolesAndNothingBeforeTheFirst
   // Reads are the backdrop everywhere, on and off the screen, and a write
   // changes nothing of the real screen.
   Picture backdrop = Backdrop(w, h);
-  for (int i = 0; i < w * h; i++) ASSERT_TRUE(backdrop.Same(i % w, i / w, backdrop.at(0, 0)));
-  EXPECT_FALSE(desktop.Same(0, 0, backdrop.at(0, 0)));
-  host().WriteScreen(x, y, w, h, backdrop.bytes.data(), backdrop.stride());
+  for (int i = 0; i < w * h; i++) ASSERT_EQ(backdrop.At(i % w, i / w), backdrop.At(0, 0));
+  EXPECT_NE(desktop.At(0, 0), backdrop.At(0, 0));
+  Write(x, y, backdrop);
 
   HostWindowId id = host().CreateWindow(WindowRole::Popup, x, y, w, h);
   host().ShowWindow(id, true);
   Pump();
-  EXPECT_EQ(Screen(x, y, w, h).bytes, desktop.bytes) << "shown before its first paint";
+  EXPECT_EQ(Screen(x, y, w, h), desktop) << "shown before its first paint";
   EXPECT_EQ(PresentationOf(Window(id)).rfind("see-through #", 0), 0u) << PresentationOf(Window(id));
 
   const Picture pet = PetPicture(backdrop, w, h, Bpp());
-  host().PaintWindow(id, 0, 0, w, h, pet.bytes.data(), pet.stride());
-  EXPECT_EQ(Read(x, y, w, h).bytes, backdrop.bytes) << "the program reads the backdrop over its pet";
+  Paint(id, pet);
+  EXPECT_EQ(Read(x, y, w, h), backdrop) << "the program reads the backdrop over its pet";
   Pump();
   Picture shown = Screen(x, y, w, h);
   for (int py = 0; py < h; py++)
     for (int px = 0; px < w; px++) {
-      const bool hole = pet.Same(px, py, backdrop.at(0, 0));
-      ASSERT_TRUE(shown.Same(px, py, hole ? desktop.at(px, py) : pet.at(px, py)))
+      const bool hole = pet.At(px, py) == backdrop.At(0, 0);
+      ASSERT_EQ(shown.At(px, py), hole ? desktop.At(px, py) : pet.At(px, py))
           << (hole ? "hole" : "pet") << " at " << px << "," << py;
     }
 
   // Moved, it shows holes only until painted again; the old place is desktop.
   host().PlaceWindow(id, x + 100, y, w, h, Stacking::Topmost);
   Pump();
-  EXPECT_EQ(Screen(x, y, w, h).bytes, desktop.bytes);
-  EXPECT_EQ(Screen(x + 100, y, w, h).bytes, desktopRight.bytes) << "a placed window showed pixels";
+  EXPECT_EQ(Screen(x, y, w, h), desktop);
+  EXPECT_EQ(Screen(x + 100, y, w, h), desktopRight) << "a placed window showed pixels";
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, X11SeeThroughTest, ::testing::Values(24, 16),
@@ -218,7 +220,7 @@ TEST_F(X11SeeThroughTest, ClicksPassThroughHolesAndPetsCountByTheirRectangle) {
   host().ShowWindow(id, true);
   const Picture backdrop = Backdrop(w, h);
   const Picture pet = PetPicture(backdrop, w, h, Bpp());
-  host().PaintWindow(id, 0, 0, w, h, pet.bytes.data(), pet.stride());
+  Paint(id, pet);
   Pump();
 
   int rects = 0, ordering = 0;
@@ -226,7 +228,7 @@ TEST_F(X11SeeThroughTest, ClicksPassThroughHolesAndPetsCountByTheirRectangle) {
   EXPECT_GT(rects, 0);
   if (input) XFree(input);
 
-  Run("xdotool mousemove 103 103 click 1");  // a hole in the corner
+  Xdo({"mousemove", "103", "103", "click", "1"});  // a hole in the corner
   XEvent e{};
   bool belowGotIt = false;
   for (int i = 0; i < 50 && !belowGotIt; i++) {
@@ -237,7 +239,7 @@ TEST_F(X11SeeThroughTest, ClicksPassThroughHolesAndPetsCountByTheirRectangle) {
     if (!belowGotIt) usleep(20000);
   }
   EXPECT_TRUE(belowGotIt) << "a click on a hole went to the pet";
-  Run("xdotool mousemove 130 120 click 1");  // the dog
+  Xdo({"mousemove", "130", "120", "click", "1"});  // the dog
   InputEvent got;
   const uint32_t deadline = host().TickCount() + 2000;
   bool petGotIt = false;
@@ -259,7 +261,7 @@ TEST_F(X11SeeThroughTest, CopyIsAPlainRectangleOverTheRealScreen) {
   Start(24, "copy");
   PaintRootBackground();
   const Picture desktop = Screen(300, 300, 56, 40);
-  EXPECT_EQ(Read(300, 300, 56, 40).bytes, desktop.bytes);
+  EXPECT_EQ(Read(300, 300, 56, 40), desktop);
   HostWindowId id = host().CreateWindow(WindowRole::Popup, 300, 300, 56, 40);
   host().ShowWindow(id, true);
   Pump();

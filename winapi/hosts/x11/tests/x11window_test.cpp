@@ -23,23 +23,23 @@ TEST_P(X11PlaceTest, MoveLeavesTheScreenAsItWasAtBothPlaces) {
   HostWindowId id = host().CreateWindow(WindowRole::Popup, ax, ay, w, h);
   host().ShowWindow(id, true);
   Pump();
-  EXPECT_EQ(Read(ux, uy, uw, uh).bytes, before.bytes);
+  EXPECT_EQ(Read(ux, uy, uw, uh), before);
 
   Picture pet = Pattern(w, h, 9);
-  host().PaintWindow(id, 0, 0, w, h, pet.bytes.data(), pet.stride());
+  Paint(id, pet);
   Picture painted = Read(ax, ay, w, h);
   for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) ASSERT_TRUE(painted.Same(x, y, pet.at(x, y)));
+    for (int x = 0; x < w; x++) ASSERT_EQ(painted.At(x, y), pet.At(x, y));
 
   host().PlaceWindow(id, bx, by, w, h, Stacking::Topmost);
   auto expected = [&](int sx, int sy) {  // the screen before the move
     bool inA = sx >= ax && sx < ax + w && sy >= ay && sy < ay + h;
-    return inA ? pet.at(sx - ax, sy - ay) : before.at(sx - ux, sy - uy);
+    return inA ? pet.At(sx - ax, sy - ay) : before.At(sx - ux, sy - uy);
   };
   Picture moved = Read(bx, by, w, h);
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++)
-      ASSERT_TRUE(moved.Same(x, y, expected(bx + x, by + y))) << "new place " << x << "," << y;
+      ASSERT_EQ(moved.At(x, y), expected(bx + x, by + y)) << "new place " << x << "," << y;
 
   Pump();
   Picture after = Read(ux, uy, uw, uh);
@@ -47,7 +47,7 @@ TEST_P(X11PlaceTest, MoveLeavesTheScreenAsItWasAtBothPlaces) {
     for (int x = 0; x < uw; x++) {
       int sx = ux + x, sy = uy + y;
       bool inB = sx >= bx && sx < bx + w && sy >= by && sy < by + h;
-      ASSERT_TRUE(after.Same(x, y, inB ? expected(sx, sy) : before.at(x, y)))
+      ASSERT_EQ(after.At(x, y), inB ? expected(sx, sy) : before.At(x, y))
           << "screen " << sx << "," << sy;
     }
 }
@@ -61,15 +61,23 @@ TEST_F(X11Test, UncoveredWindowShowsItsLastPictureAgain) {
   HostWindowId id = host().CreateWindow(WindowRole::Popup, 200, 200, 50, 50);
   host().ShowWindow(id, true);
   Picture pet = Pattern(50, 50, 3);
-  host().PaintWindow(id, 0, 0, 50, 50, pet.bytes.data(), pet.stride());
+  Paint(id, pet);
   Window cover = OtherWindow(210, 210, 100, 100);
-  ASSERT_FALSE(Read(200, 200, 50, 50).Same(20, 20, pet.at(20, 20)));
+  ASSERT_NE(Read(200, 200, 50, 50).At(20, 20), pet.At(20, 20));
   XUnmapWindow(other_, cover);
   XSync(other_, False);
-  Pump();
-  Picture back = Read(200, 200, 50, 50);
+  // The host repaints once it has the exposure; on a busy machine that may
+  // take a while.
+  Picture back;
+  testkit::Eventually(
+      [&] {
+        Pump(50);
+        back = Read(200, 200, 50, 50);
+        return back == pet;
+      },
+      3000, 0);
   for (int y = 0; y < 50; y++)
-    for (int x = 0; x < 50; x++) ASSERT_TRUE(back.Same(x, y, pet.at(x, y))) << x << "," << y;
+    for (int x = 0; x < 50; x++) ASSERT_EQ(back.At(x, y), pet.At(x, y)) << x << "," << y;
 }
 
 // WindowAt and ClassMarkOf see other clients' windows, inside frames too, and
@@ -254,7 +262,7 @@ TEST_F(X11Test, WindowCursorIsTheMasksPicture) {
     if (p.kind == White || p.kind == Invert) xorMask[i] |= bit;
   }
   host().SetWindowCursor(pet, andMask, xorMask, 5, 7);
-  Run("xdotool mousemove 120 130");
+  Xdo({"mousemove", "120", "130"});
   XFixesCursorImage* img = XFixesGetCursorImage(other_);
   ASSERT_TRUE(img);
   EXPECT_EQ(img->width, 32);
