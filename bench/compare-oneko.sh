@@ -104,9 +104,9 @@ vm_hwm() {  # VmHWM of process $1 in kB, 0 once it is gone
 watch_client() {
   local pid=$1 kids=() f line kid maps=()
   for f in /proc/"$pid"/task/*/children /proc/"$launcher_pid"/task/*/children; do
-    if read -r line 2>/dev/null <"$f"; then
-      for kid in $line; do [ "$kid" = "$pid" ] || kids+=("$kid"); done
-    fi
+    line=
+    read -r line 2>/dev/null <"$f" || true  # the list has no newline: read "fails" yet fills it
+    for kid in $line; do [ "$kid" = "$pid" ] || kids+=("$kid"); done
   done
   if [ "$sounded" = 0 ]; then
     mapfile -t maps 2>/dev/null <"/proc/$pid/maps" || true

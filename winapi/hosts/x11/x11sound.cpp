@@ -201,8 +201,9 @@ void X11Sound::State::Stop() {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     pollfd p = {statusFd, POLLIN, 0};
-    if (left.count() <= 0 || poll(&p, 1, int(left.count())) == 0 || read(statusFd, &c, 1) <= 0)
-      break;
+    int ready = left.count() > 0 ? poll(&p, 1, int(left.count())) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || read(statusFd, &c, 1) <= 0) break;
   }
   close(statusFd);
   statusFd = stopFd = -1;
