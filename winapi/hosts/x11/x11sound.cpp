@@ -76,7 +76,7 @@ bool x11ParseWave(const uint8_t* p, uint32_t size, X11Wave& w) {
 // is an ordinary case here (the pet then stays silent).
 void x11QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
-// The calls of ALSA that the child makes, bound once it opened the library.
+// The calls of ALSA that the player makes, bound once it opened the library.
 struct X11Alsa {
   decltype(&::snd_lib_error_set_handler) snd_lib_error_set_handler = nullptr;
   decltype(&::snd_pcm_close) snd_pcm_close = nullptr;
@@ -118,8 +118,8 @@ bool x11StopAsked(int stopFd, int ms) {
   return poll(&p, 1, ms) > 0;
 }
 
-// Closes every descriptor of the child but the standard three, `a` and `b`:
-// the child holds nothing of the pet's (its X connection above all) while it plays.
+// Closes every descriptor of the player but the standard three, `a` and `b`:
+// the player holds nothing of the pet's (its X connection above all) while it plays.
 void x11CloseAllBut(int a, int b) {
   if (a > b) std::swap(a, b);
   if (a > 3) close_range(3, unsigned(a - 1), 0);
