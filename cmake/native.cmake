@@ -12,14 +12,36 @@ if(KIBBO_TESTS)
 endif()
 
 # --- The resource set -------------------------------------------------------
+# The test build compiles the resource script with windres (from MinGW's
+# binutils) and checks that the compiled set committed beside it,
+# resources/kibbo.res, is the same bytes; a build of the pet alone embeds that
+# committed set, so building the pet needs nothing of MinGW.
+set(KIBBO_COMMITTED_RES ${CMAKE_SOURCE_DIR}/resources/kibbo.res)
 set(KIBBO_RES ${CMAKE_BINARY_DIR}/kibbo.res)
-add_custom_command(
-  OUTPUT ${KIBBO_RES}
-  COMMAND ${KIBBO_WINDRES} -c 65001 -I ${CMAKE_SOURCE_DIR}/resources
-          -i ${CMAKE_SOURCE_DIR}/resources/kibbo.rc -O res -o ${KIBBO_RES}
-  DEPENDS ${KIBBO_RESOURCE_FILES}
-  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/resources
-  COMMENT "Compiling the resource script into kibbo.res")
+if(KIBBO_TESTS)
+  find_program(KIBBO_WINDRES NAMES i686-w64-mingw32-windres windres REQUIRED)
+  add_custom_command(
+    OUTPUT ${KIBBO_RES}
+    COMMAND ${KIBBO_WINDRES} -c 65001 -I ${CMAKE_SOURCE_DIR}/resources
+            -i ${CMAKE_SOURCE_DIR}/resources/kibbo.rc -O res -o ${KIBBO_RES}
+    DEPENDS ${KIBBO_RESOURCE_FILES}
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/resources
+    COMMENT "Compiling the resource script into kibbo.res")
+  # After a change to the script or the art: refreshes the committed set.
+  add_custom_target(kibbo_res_update
+    COMMAND ${CMAKE_COMMAND} -E copy ${KIBBO_RES} ${KIBBO_COMMITTED_RES}
+    DEPENDS ${KIBBO_RES}
+    COMMENT "Copying the compiled resource set to resources/kibbo.res")
+  add_test(NAME resources.CommittedSetIsTheCompiledScript
+    COMMAND sh -c "cmp \"$0\" \"$1\" || { echo 'resources/kibbo.res differs from the compiled script: cmake --build --preset native --target kibbo_res_update' >&2; exit 1; }"
+            ${KIBBO_RES} ${KIBBO_COMMITTED_RES})
+else()
+  add_custom_command(
+    OUTPUT ${KIBBO_RES}
+    COMMAND ${CMAKE_COMMAND} -E copy ${KIBBO_COMMITTED_RES} ${KIBBO_RES}
+    DEPENDS ${KIBBO_COMMITTED_RES}
+    COMMENT "Taking the committed resource set")
+endif()
 add_custom_target(kibbo_res ALL DEPENDS ${KIBBO_RES})
 
 # The .res is linked into the binaries as it is; the layer's resource lookups

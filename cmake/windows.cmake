@@ -1,6 +1,7 @@
 # kibbo.exe: the program's sources and the resource script, linked against the
 # system DLLs the program calls and nothing else. Start at add_executable(kibbo);
 # wine/CMakeLists.txt adds the probe and the unit tests that run under Wine.
+find_program(KIBBO_WINDRES NAMES i686-w64-mingw32-windres windres REQUIRED)
 set(KIBBO_RES_OBJ ${CMAKE_BINARY_DIR}/kibbo-res.o)
 add_custom_command(
   OUTPUT ${KIBBO_RES_OBJ}

@@ -16,7 +16,7 @@ import shutil
 import subprocess
 import sys
 
-FORBIDDEN = re.compile(r"^(wine.*|.*mingw.*g\+\+.*|g\+\+-mingw.*|gcc-mingw.*|.*:i386|libgtest.*|libgmock.*|"
+FORBIDDEN = re.compile(r"^(wine.*|.*mingw.*|.*:i386|libgtest.*|libgmock.*|"
                        r"googletest|libbenchmark.*|nlohmann.*|libpng.*-dev|clang.*|libclang.*|python3.*|"
                        r"lintian|oneko|weston|mutter)$")
 HEADLESS = {"xvfb", "xdotool", "x11-apps", "x11-utils", "imagemagick"}
