@@ -69,6 +69,7 @@ struct X11Holes {
   std::vector<uint8_t> mask;        // 1 where the window shows a pixel
   bool maskSent = false;
   bool boundingCut = false;         // the bounding shape holds the mask (else the whole window)
+  bool inputCut = false;            // the input shape holds the mask (else the default)
   std::vector<uint8_t> scratch;     // the next mask, kept to allocate nothing per paint
   std::vector<XRectangle> rects;
 };
@@ -291,7 +292,8 @@ void x11MaskRectangles(const std::vector<uint8_t>& mask, int w, int h,
 // Copies a rectangle between two images of the server's format.
 void x11CopyRect(const XImage* src, int sx, int sy, XImage* dst, int dx, int dy, int w, int h);
 
-// Sound (x11sound.cpp): plays RIFF WAVE images through ALSA on its own thread.
+// Sound (x11sound.cpp): plays RIFF WAVE images through ALSA in a short-lived
+// player process, so the pet itself never maps ALSA.
 class X11Sound {
  public:
   X11Sound();

@@ -184,8 +184,8 @@ void X11Host::CheckComposited() {
 }
 
 // On the ARGB visual when the server has one: compositors (Xwayland among
-// them) blend by alpha. The window starts with an empty input shape and, where
-// the bounding shape is used, an empty one, so nothing shows before the first
+// them) blend by alpha. The window starts with an empty shape of the kind
+// SendHoles keeps (bounding or input), so nothing shows before the first
 // paint; an ARGB window's background is transparent, for the moments the
 // server repaints it itself.
 Window X11Host::CreateSeeThroughWindow(int x, int y, int w, int h, XSetWindowAttributes& a,
@@ -204,9 +204,8 @@ Window X11Host::CreateSeeThroughWindow(int x, int y, int w, int h, XSetWindowAtt
                         InputOutput, CopyFromParent, valueMask, &a);
   }
   if (!xid) return 0;
-  if (!argb || !look_.composited)
-    XShapeCombineRectangles(dpy_, xid, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, YXBanded);
-  XShapeCombineRectangles(dpy_, xid, ShapeInput, 0, 0, nullptr, 0, ShapeSet, YXBanded);
+  const Atom kind = !argb || !look_.composited ? ShapeBounding : ShapeInput;  // as SendHoles
+  XShapeCombineRectangles(dpy_, xid, int(kind), 0, 0, nullptr, 0, ShapeSet, YXBanded);
   return xid;
 }
 
@@ -323,13 +322,14 @@ void X11Host::SeeThroughPaint(X11Window& win, int x, int y, int w, int h, const 
   win.painted = true;
 }
 
-// The window's input shape becomes its shown pixels, so clicks on the holes
-// reach what lies beneath. Its bounding shape does too where nothing else
-// makes the holes: on a server without a compositor, and for a window
-// without alpha. Under a compositor an ARGB window keeps its whole rectangle
-// and shows its holes by alpha: drawing is clipped to the bounding shape, and
-// a compositor that ignores it (Xwayland's) would go on showing whatever a
-// pixel held when the shape last left it out.
+// The window's shape becomes its shown pixels, so the desktop shows through
+// the holes and clicks there reach what lies beneath. Where nothing else makes
+// the holes (a server without a compositor, a window without alpha) that is
+// the bounding shape, which bounds input too. Under a compositor an ARGB
+// window keeps its whole rectangle, shows its holes by alpha and takes an
+// input shape: drawing is clipped to the bounding shape, and a compositor
+// that ignores it (Xwayland's) would go on showing whatever a pixel held when
+// the shape last left it out.
 void X11Host::SendHoles(X11Window& win) {
   if (!win.holes) return;
   X11Holes& holes = *win.holes;
@@ -339,15 +339,16 @@ void X11Host::SendHoles(X11Window& win) {
   std::vector<XRectangle>& rects = holes.rects;
   x11MaskRectangles(holes.mask, win.w, win.h, rects);
   XRectangle* r = rects.empty() ? nullptr : rects.data();
-  if (cut)
-    XShapeCombineRectangles(dpy_, win.xid, ShapeBounding, 0, 0, r, int(rects.size()), ShapeSet,
-                            YXBanded);
-  else if (holes.boundingCut)
-    XShapeCombineMask(dpy_, win.xid, ShapeBounding, 0, 0, None, ShapeSet);  // the whole window
-  if (!holes.maskSent)
-    XShapeCombineRectangles(dpy_, win.xid, ShapeInput, 0, 0, r, int(rects.size()), ShapeSet,
-                            YXBanded);
+  const int n = int(rects.size());
+  if (cut) {
+    XShapeCombineRectangles(dpy_, win.xid, ShapeBounding, 0, 0, r, n, ShapeSet, YXBanded);
+    if (holes.inputCut) XShapeCombineMask(dpy_, win.xid, ShapeInput, 0, 0, None, ShapeSet);
+  } else {
+    if (holes.boundingCut) XShapeCombineMask(dpy_, win.xid, ShapeBounding, 0, 0, None, ShapeSet);
+    XShapeCombineRectangles(dpy_, win.xid, ShapeInput, 0, 0, r, n, ShapeSet, YXBanded);
+  }
   holes.boundingCut = cut;
+  holes.inputCut = !cut;
   holes.maskSent = true;
 }
 

@@ -87,6 +87,7 @@ HostWindowId X11Host::CreateWindow(WindowRole role, int x, int y, int w, int h) 
   if (win.seeThrough) {
     SeeThroughBacking(win, w, h);
     win.holes->boundingCut = !argb || !look_.composited;  // as CreateSeeThroughWindow left it
+    win.holes->inputCut = !win.holes->boundingCut;
     win.painted = false;
   } else {
     SetBacking(win, w, h);
