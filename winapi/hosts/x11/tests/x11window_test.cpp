@@ -62,6 +62,9 @@ TEST_F(X11Test, UncoveredWindowShowsItsLastPictureAgain) {
   host().ShowWindow(id, true);
   Picture pet = Pattern(50, 50, 3);
   Paint(id, pet);
+  // The read is a round trip: the server has shown our window before the
+  // other client's cover comes (it may serve the two clients in any order).
+  ASSERT_EQ(Read(200, 200, 50, 50).At(20, 20), pet.At(20, 20));
   Window cover = OtherWindow(210, 210, 100, 100);
   ASSERT_NE(Read(200, 200, 50, 50).At(20, 20), pet.At(20, 20));
   XUnmapWindow(other_, cover);
