@@ -150,7 +150,13 @@ TEST_P(PetOnRealDesktop, StandsRunsIsDraggedOpensItsDialogAndQuits) {
         << "the window under the pet never showed";
   }
 
-  pet_ = StartPet(ReleaseProgram(), {std::string("KIBBO_DESKTOP=") + GetParam().presentation});
+  // The pet's random life is seeded from its clocks: these set them so it
+  // starts walking within two seconds (at 00:07:20 and, should the start
+  // cross a second, at 00:07:21 too), not after a long sit that would leave
+  // nothing moving to look at.
+  pet_ = StartPet(ReleaseProgram(), {std::string("KIBBO_DESKTOP=") + GetParam().presentation,
+                                     "KIBBO_X11_TICKCOUNT=5000",
+                                     "KIBBO_X11_UTC=2026-01-01T00:07:20Z"});
   ASSERT_TRUE(pet_);
   const std::optional<std::string> presentation =
       server_->client().Text(pet_->window, "_KIBBO_PRESENTATION");
