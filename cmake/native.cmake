@@ -19,14 +19,7 @@ endif()
 set(KIBBO_COMMITTED_RES ${CMAKE_SOURCE_DIR}/resources/kibbo.res)
 set(KIBBO_RES ${CMAKE_BINARY_DIR}/kibbo.res)
 if(KIBBO_TESTS)
-  find_program(KIBBO_WINDRES NAMES i686-w64-mingw32-windres windres REQUIRED)
-  add_custom_command(
-    OUTPUT ${KIBBO_RES}
-    COMMAND ${KIBBO_WINDRES} -c 65001 -I ${CMAKE_SOURCE_DIR}/resources
-            -i ${CMAKE_SOURCE_DIR}/resources/kibbo.rc -O res -o ${KIBBO_RES}
-    DEPENDS ${KIBBO_RESOURCE_FILES}
-    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/resources
-    COMMENT "Compiling the resource script into kibbo.res")
+  kibbo_windres(${KIBBO_RES} res "Compiling the resource script into kibbo.res")
   # After a change to the script or the art: refreshes the committed set.
   add_custom_target(kibbo_res_update
     COMMAND ${CMAKE_COMMAND} -E copy ${KIBBO_RES} ${KIBBO_COMMITTED_RES}

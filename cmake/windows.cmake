@@ -1,15 +1,8 @@
 # kibbo.exe: the program's sources and the resource script, linked against the
 # system DLLs the program calls and nothing else. Start at add_executable(kibbo);
 # wine/CMakeLists.txt adds the probe and the unit tests that run under Wine.
-find_program(KIBBO_WINDRES NAMES i686-w64-mingw32-windres windres REQUIRED)
 set(KIBBO_RES_OBJ ${CMAKE_BINARY_DIR}/kibbo-res.o)
-add_custom_command(
-  OUTPUT ${KIBBO_RES_OBJ}
-  COMMAND ${KIBBO_WINDRES} -c 65001 -I ${CMAKE_SOURCE_DIR}/resources
-          -i ${CMAKE_SOURCE_DIR}/resources/kibbo.rc -O coff -o ${KIBBO_RES_OBJ}
-  DEPENDS ${KIBBO_RESOURCE_FILES}
-  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/resources
-  COMMENT "Compiling the resource script for kibbo.exe")
+kibbo_windres(${KIBBO_RES_OBJ} coff "Compiling the resource script for kibbo.exe")
 add_custom_target(kibbo_res_obj DEPENDS ${KIBBO_RES_OBJ})
 
 # Small: MinSizeRel's -Os, every function and datum in its own section so the

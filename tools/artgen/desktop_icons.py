@@ -6,7 +6,6 @@
 # crisp: whole multiples above 32, 1.5x at 48 (a pixel becomes 2 or 1 rows
 # and columns in turn), and every other pixel at 16, from the first of each
 # pair of rows and columns (that one keeps the eyes' shine and the outline).
-import os
 
 import icons
 import pngwrite
@@ -34,8 +33,4 @@ def files():
 
 
 def generate(root):
-    for rel, data in files().items():
-        path = os.path.join(root, rel)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(data)
+    icons.write_files(root, files())

@@ -258,12 +258,17 @@ def files():
     }
 
 
-def generate(root):
-    for rel, data in files().items():
+def write_files(root, made):
+    """Writes {path under root: bytes}, making folders as needed."""
+    for rel, data in made.items():
         path = os.path.join(root, rel)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(data)
+
+
+def generate(root):
+    write_files(root, files())
 
 
 # ----------------------------------------------------------------- preview

@@ -70,6 +70,7 @@ struct X11Holes {
   bool maskSent = false;
   bool boundingCut = false;         // the bounding shape holds the mask (else the whole window)
   bool inputCut = false;            // the input shape holds the mask (else the default)
+  bool blankPending = false;        // moved: all holes until painted (made so when shown first)
   std::vector<uint8_t> scratch;     // the next mask, kept to allocate nothing per paint
   std::vector<XRectangle> rects;
 };
@@ -198,6 +199,7 @@ class X11Host final : public Host {
   void MarkPresentation(X11Window& win);
   void FillBackdrop(int w, int h, uint8_t* dst, int dstStride);
   void SeeThroughBacking(X11Window& win, int w, int h);
+  void SeeThroughMoved(X11Window& win, int w, int h);
   void SeeThroughPaint(X11Window& win, int x, int y, int w, int h, const uint8_t* src,
                        int srcStride);
   void SendHoles(X11Window& win);

@@ -248,10 +248,12 @@ void X11Host::SeeThroughBacking(X11Window& win, int w, int h) {
   if (!win.holes) win.holes = std::make_unique<X11Holes>();
   X11Holes& holes = *win.holes;
   const int bytes = format_.hostBpp / 8;
+  holes.blankPending = false;
   holes.picture.resize(size_t(w) * size_t(h) * size_t(bytes));
   FillBackdrop(w, h, holes.picture.data(), w * bytes);
-  if (!std::all_of(holes.mask.begin(), holes.mask.end(), [](uint8_t m) { return m == 0; }) ||
-      holes.mask.size() != size_t(w) * size_t(h)) {
+  const bool allHoles = holes.mask.size() == size_t(w) * size_t(h) &&
+                        std::find(holes.mask.begin(), holes.mask.end(), 1) == holes.mask.end();
+  if (!allHoles) {
     holes.mask.assign(size_t(w) * size_t(h), 0);
     holes.maskSent = false;
   }
@@ -275,12 +277,25 @@ void X11Host::SeeThroughBacking(X11Window& win, int w, int h) {
   win.painted = true;
 }
 
+// A move keeps the window's size: its picture becomes all holes only if
+// something shows it before a paint covers it all, which mostly follows at
+// once (and then the holes are sent again only if the outline changed).
+void X11Host::SeeThroughMoved(X11Window& win, int w, int h) {
+  if (win.holes && win.backing && win.backing->width == w && win.backing->height == h)
+    win.holes->blankPending = true;
+  else
+    SeeThroughBacking(win, w, h);
+}
+
 // Keeps the picture in the layer's format, turns the painted part into the
 // window's pixels (alpha 0 and black where the backdrop is) and sends the
 // holes when they changed.
 void X11Host::SeeThroughPaint(X11Window& win, int x, int y, int w, int h, const uint8_t* src,
                               int srcStride) {
-  if (!win.holes || !win.backing) SeeThroughBacking(win, win.w, win.h);
+  const bool whole = x == 0 && y == 0 && w == win.w && h == win.h;
+  if (!win.holes || !win.backing || (win.holes->blankPending && !whole))
+    SeeThroughBacking(win, win.w, win.h);
+  win.holes->blankPending = false;
   if (!win.backing) return;
   X11Holes& holes = *win.holes;
   const int bytes = format_.hostBpp / 8;

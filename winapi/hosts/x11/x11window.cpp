@@ -126,7 +126,7 @@ void X11Host::PlaceWindow(HostWindowId id, int x, int y, int w, int h, Stacking 
     XFree(size);
   }
   if (win->seeThrough) {
-    if (changed) SeeThroughBacking(*win, w, h);  // all holes: the screen beneath shows
+    if (changed) SeeThroughMoved(*win, w, h);  // all holes: the screen beneath shows
   } else if (carry) {
     CaptureUnder(*win);
   } else {
@@ -214,6 +214,7 @@ void X11Host::SetBacking(X11Window& win, int w, int h) {
 // Puts a part of the backing copy on the window. A see-through window's holes
 // go first, so the parts they uncover are drawn by the picture that follows.
 void X11Host::ShowBacking(X11Window& win, int x, int y, int w, int h) {
+  if (win.seeThrough && win.holes && win.holes->blankPending) SeeThroughBacking(win, win.w, win.h);
   if (!win.backing) return;
   if (win.seeThrough) SendHoles(win);
   int x0 = std::max(x, 0), y0 = std::max(y, 0);

@@ -23,6 +23,7 @@
 #include "gdi32/font_faces.h"
 #include "user32/dlg_internal.h"
 #include "user32/tests/test_window.h"
+#include "user32/tests/program_like_dialog.h"
 #include "user32/tests/timed_probes.h"
 
 namespace {
@@ -164,13 +165,7 @@ fs::path WorldDir(const World& w) {
 
 // ---- The child: the dialog in one world ---------------------------------------
 
-INT_PTR CALLBACK ProgramLikeProc(HWND dialog, UINT message, WPARAM, LPARAM) {
-  if (message != WM_INITDIALOG) return FALSE;
-  SendMessageA(GetDlgItem(dialog, 104), BM_SETCHECK, BST_CHECKED, 0);
-  HANDLE logo = LoadImageA(nullptr, "ZBMARKB", IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR);
-  SendMessageA(GetDlgItem(dialog, 103), BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(logo));
-  return TRUE;
-}
+using probes::ProgramLikeProc;
 
 std::string Utf8(char32_t c) {
   std::string s;

@@ -12,6 +12,7 @@
 #include "gdi32/font.h"
 #include "user32/dlgtemplate.h"
 #include "user32/tests/test_window.h"
+#include "user32/tests/program_like_dialog.h"
 #include "user32/tests/timed_probes.h"
 #include "user32/user_internal.h"
 
@@ -23,15 +24,7 @@ using probes::ShowingDialog;
 std::vector<HWND> Children(HWND dialog) { return winapi::OwnWindow(dialog)->children; }
 std::string ClassOf(HWND control) { return winapi::OwnWindow(control)->cls->name; }
 
-// As the program's dialog procedure starts it: the topmost box checked, the
-// logo on its button.
-INT_PTR CALLBACK ProgramLikeProc(HWND dialog, UINT message, WPARAM, LPARAM) {
-  if (message != WM_INITDIALOG) return FALSE;
-  SendMessageA(GetDlgItem(dialog, 104), BM_SETCHECK, BST_CHECKED, 0);
-  HANDLE logo = LoadImageA(nullptr, "ZBMARKB", IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR);
-  SendMessageA(GetDlgItem(dialog, 103), BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(logo));
-  return TRUE;
-}
+using probes::ProgramLikeProc;
 
 // Opens MYDIALOG on a fresh desktop, runs `look` while it shows, then closes it.
 void WithDialog(const std::string& scenario, const std::function<void(HWND)>& look) {

@@ -190,13 +190,28 @@ TEST_P(X11SeeThroughTest, TheDesktopShowsThroughTheHolesAndNothingBeforeTheFirst
   Paint(id, pet);
   EXPECT_EQ(Read(x, y, w, h), backdrop) << "the program reads the backdrop over its pet";
   Pump();
-  Picture shown = Screen(x, y, w, h);
-  for (int py = 0; py < h; py++)
-    for (int px = 0; px < w; px++) {
-      const bool hole = pet.At(px, py) == backdrop.At(0, 0);
-      ASSERT_EQ(shown.At(px, py), hole ? desktop.At(px, py) : pet.At(px, py))
-          << (hole ? "hole" : "pet") << " at " << px << "," << py;
-    }
+  auto expectShown = [&](int at, const Picture& beneath, const char* when) {
+    Picture shown = Screen(at, y, w, h);
+    for (int py = 0; py < h; py++)
+      for (int px = 0; px < w; px++) {
+        const bool hole = pet.At(px, py) == backdrop.At(0, 0);
+        ASSERT_EQ(shown.At(px, py), hole ? beneath.At(px, py) : pet.At(px, py))
+            << when << ": " << (hole ? "hole" : "pet") << " at " << px << "," << py;
+      }
+  };
+  expectShown(x, desktop, "first paint");
+
+  // A move followed at once by the same picture, as on every tick: the
+  // outline is the same, and so is what shows.
+  host().PlaceWindow(id, x + 100, y, w, h, Stacking::Topmost);
+  Paint(id, pet);
+  Pump();
+  expectShown(x + 100, desktopRight, "moved and painted");
+  EXPECT_EQ(Screen(x, y, w, h), desktop) << "the old place";
+  host().PlaceWindow(id, x, y, w, h, Stacking::Topmost);
+  Paint(id, pet);
+  Pump();
+  expectShown(x, desktop, "moved back and painted");
 
   // Moved, it shows holes only until painted again; the old place is desktop.
   host().PlaceWindow(id, x + 100, y, w, h, Stacking::Topmost);
