@@ -238,13 +238,15 @@ void X11Host::HideUnderFullscreen(X11Window& win, bool paintFollows) {
   ShowBacking(win, 0, 0, win.w, win.h);
 }
 
-// The screen's pixels are not painted over a fullscreen window that a pet
-// hides under: what the program puts back there (at its end, the desktop it
-// saved from under the pet) belongs to a place the pet is not on.
+// The screen is not painted where a pet hides: what the program puts back
+// there (at its end, what it saved from under its pet) is for a pet that is
+// not on the screen, and would land on the fullscreen window, or after it on
+// whatever it uncovered.
 bool X11Host::OverHiddenPet(int x, int y, int w, int h) const {
-  if (!fs_.covering || !x11Overlap({x, y, w, h}, fs_.place)) return false;
-  return std::any_of(windows_.begin(), windows_.end(),
-                     [](const auto& kv) { return kv.second.hidden; });
+  return std::any_of(windows_.begin(), windows_.end(), [&](const auto& kv) {
+    const X11Window& win = kv.second;
+    return win.hidden && x11Overlap({x, y, w, h}, {win.x, win.y, win.w, win.h});
+  });
 }
 
 }  // namespace winapi

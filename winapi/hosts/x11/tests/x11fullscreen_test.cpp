@@ -156,8 +156,9 @@ class X11Fullscreen : public X11Test {
 // raised over the fullscreen window, a copy-presentation read gives what the
 // screen shows (the fullscreen window, not the pet), a write there is not
 // painted over it. When the window goes, the read for the next picture finds
-// what lies beneath (not the pet's own copy of the window), and the pet shows
-// at that placement with that picture.
+// what lies beneath (not the pet's own copy of the window), a write is still
+// not painted where the pet is away, and the pet shows at that placement with
+// that picture.
 TEST_F(X11Fullscreen, HidesAndComesBackWhereTheProgramLastPutIt) {
   ASSERT_NO_FATAL_FAILURE(Start());
   const Picture first = Pattern(kPetW, kPetH, 1), latest = Pattern(kPetW, kPetH, 2);
@@ -189,6 +190,10 @@ TEST_F(X11Fullscreen, HidesAndComesBackWhereTheProgramLastPutIt) {
   EXPECT_FALSE(Mapped(pet)) << "shown before its next placement";
   EXPECT_EQ(testkit::FindColour(Read(310, 205, kPetW, kPetH), 0).count, kPetW * kPetH)
       << "the read for the next picture is not the black root beneath";
+  Write(310, 205, Pattern(kPetW, kPetH, 3));  // as at the program's end, with its pet away
+  Settle();
+  EXPECT_EQ(testkit::FindColour(Screen({310, 205, kPetW, kPetH}), 0).count, kPetW * kPetH)
+      << "painted where the pet is not";
   ASSERT_TRUE(BackAtTheNextTick(pet, 320, 210, latest));
   Settle();
   EXPECT_TRUE(ShowsAt(pet, {320, 210, kPetW, kPetH}, latest, 0));
@@ -272,6 +277,28 @@ TEST_F(X11Fullscreen, OnlyTheFullscreenWindowsMonitorHidesThePet) {
   SetFullscreen(video, false);
   SetFullscreen(video, true);
   ASSERT_TRUE(PumpUntil([&] { return !Mapped(pet); })) << "one monitor: the pet stayed";
+}
+
+// Only the active window's state counts: another window in fullscreen, or
+// one that was active before, hides nothing.
+TEST_F(X11Fullscreen, OnlyTheActiveWindowCounts) {
+  ASSERT_NO_FATAL_FAILURE(Start(24, "see-through"));
+  HostWindowId pet = Pet(100, 100, Pattern(kPetW, kPetH, 10));
+  Window behind = OtherWindow(0, 0, 800, 600);
+  Window notes = OtherWindow(600, 400, 100, 80);
+  MakeActive(notes);
+  SetFullscreen(behind, true);
+  Settle();
+  EXPECT_TRUE(Mapped(pet)) << "a fullscreen window that is not active";
+  MakeActive(behind);
+  ASSERT_TRUE(PumpUntil([&] { return !Mapped(pet); }));
+  MakeActive(notes);
+  ASSERT_TRUE(PumpUntil([&] { return Mapped(pet); }));
+  SetFullscreen(behind, false);
+  SetFullscreen(behind, true);
+  SetFullscreen(notes, false);
+  Settle();
+  EXPECT_TRUE(Mapped(pet)) << "the window active before changed its state";
 }
 
 // A pet the program shows while a fullscreen window is active waits unmapped,
