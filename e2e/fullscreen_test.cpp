@@ -23,7 +23,8 @@ class PetUnderFullscreen : public DesktopTest {
  protected:
   void StartWithPet(const std::string& presentation, bool twoMonitors = false) {
     ASSERT_NO_FATAL_FAILURE(StartBareDesktop(Desktop::Openbox));
-    pictures_ = std::string(KIBBO_E2E_PICTURES) + "/fullscreen_" + presentation +
+    pictures_ = std::string(KIBBO_E2E_PICTURES) + "/fullscreen_" +
+                (presentation == "copy" ? "copy" : "see_through") +
                 (twoMonitors ? "_two_monitors" : "");
     std::filesystem::remove_all(pictures_);
     if (twoMonitors) {
