@@ -9,6 +9,7 @@
 #include <X11/extensions/shmproto.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -164,6 +165,8 @@ uint32_t X11Host::TickCount() {
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return uint32_t(uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000) + tickOffset_;
 }
+
+uint32_t X11Host::ProcessId() { return uint32_t(getpid()); }
 
 HostTime X11Host::SystemTime() {
   timespec ts;

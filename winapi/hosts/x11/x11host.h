@@ -111,6 +111,7 @@ class X11Host final : public Host {
   ~X11Host() override;
 
   uint32_t TickCount() override;
+  uint32_t ProcessId() override;
   HostTime SystemTime() override;
   bool WaitEvent(bool hasDeadline, uint32_t deadline, InputEvent& event) override;
   void CursorPos(int& x, int& y) override;
@@ -133,6 +134,7 @@ class X11Host final : public Host {
   HostWindowId WindowAt(int x, int y) override;
   uint16_t ClassMarkOf(HostWindowId id) override;
   bool IsOwnWindow(HostWindowId id) override;
+  std::vector<HostWindowId> TopLevelWindows() override;
   void SetWindowCursor(HostWindowId id, const uint8_t* andMask, const uint8_t* xorMask, int hotX,
                        int hotY) override;
 

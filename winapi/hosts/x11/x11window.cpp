@@ -434,6 +434,20 @@ uint16_t X11Host::ClassMarkOf(HostWindowId id) {
 
 bool X11Host::IsOwnWindow(HostWindowId id) { return Find(id) != nullptr; }
 
+// Asked of the server, not of the list kept from events: a window another
+// client made a moment ago must be among them (the query is a round trip, so
+// what we asked before it has reached the server too).
+std::vector<HostWindowId> X11Host::TopLevelWindows() {
+  std::vector<HostWindowId> ids;
+  if (dead_) return ids;
+  Window r, p, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(dpy_, root_, &r, &p, &kids, &n)) return ids;
+  for (unsigned i = n; i-- > 0;) ids.push_back(HostWindowId(kids[i]));  // the server lists bottom first
+  if (kids) XFree(kids);
+  return ids;
+}
+
 // --- Cursors -------------------------------------------------------------------------
 
 // A Windows cursor pixel is transparent where AND is 1 and XOR 0, white where
