@@ -63,12 +63,15 @@ std::vector<Picture> ReadFrames() {
 class PetAtAScale : public DesktopTest, public ::testing::WithParamInterface<int> {
  protected:
   // The blocks of a sample's pet window that show the dog (any pixel other
-  // than the desktop's), in the program's pixels inside the window.
+  // than the desktop's), in the program's pixels inside the window. Blocks
+  // off the screen are left out: running, the program lets its window reach
+  // past its screen's edge.
   std::vector<std::pair<int, int>> DogBlocks(const Sample& smp) {
     std::vector<std::pair<int, int>> dog;
     const int s = scale_;
     for (int by = 0; by < smp.pet.h / s; by++)
       for (int bx = 0; bx < smp.pet.w / s; bx++) {
+        if (!smp.screen.Whole().Contains(Rect{smp.pet.x + bx * s, smp.pet.y + by * s, s, s})) continue;
         bool differs = false;
         for (int k = 0; k < s * s && !differs; k++) {
           const int x = smp.pet.x + bx * s + k % s, y = smp.pet.y + by * s + k / s;
