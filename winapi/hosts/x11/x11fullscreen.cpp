@@ -29,30 +29,30 @@ long x11OverlapArea(const X11Rect& a, const X11Rect& b) {
 }  // namespace
 
 // Everything is learnt from events: the root's PropertyNotify for the active
-// window (Open selects it), the active window's own for its state, RandR's
-// for the monitors. Nothing is asked per tick.
+// window (Open selects it), the active window's own for its state, and the
+// monitors' changes through MonitorsChanged (x11monitor.cpp). Nothing is
+// asked per tick.
 void X11Host::WatchFullscreen() {
   static const char* names[] = {"_NET_ACTIVE_WINDOW", "_NET_WM_STATE_FULLSCREEN"};
   Atom atoms[2];
   XInternAtoms(dpy_, const_cast<char**>(names), 2, False, atoms);
   fs_.activeAtom = atoms[0];
   fs_.fullscreenAtom = atoms[1];
-  int error, major = 0, minor = 0;
-  if (XRRQueryExtension(dpy_, &fs_.randrEvent, &error) && XRRQueryVersion(dpy_, &major, &minor) &&
-      (major > 1 || (major == 1 && minor >= 5))) {
-    fs_.randr = true;
-    XRRSelectInput(dpy_, root_, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask);
-  }
   LoadMonitors();
   FollowActive();
 }
 
-// The monitors, when there are several (RandR 1.5, monitors set by xrandr
-// --setmonitor included); none stands for the whole root. Asked again when
-// RandR tells of a change (a monitor set or deleted by a client too).
+// The monitors have changed (MonitorsChanged): the pets are judged again.
+void X11Host::FullscreenMonitorsChanged() {
+  LoadMonitors();
+  MeasureActive();
+}
+
+// All the monitors, when there are several (RandR 1.5, monitors set by xrandr
+// --setmonitor included); none stands for the whole root.
 void X11Host::LoadMonitors() {
   fs_.monitors.clear();
-  if (!fs_.randr || dead_) return;
+  if (!view_.randr || dead_) return;
   int n = 0;
   XRRMonitorInfo* m = XRRGetMonitors(dpy_, root_, True, &n);
   if (!m) return;
@@ -129,16 +129,8 @@ void X11Host::MeasureActive() {
 }
 
 // One event, seen before its handler: the ones that tell of the active
-// window, its state, its place, the monitors, and a pet being carried.
+// window, its state, its place, and a pet being carried.
 void X11Host::FullscreenEvent(const XEvent& e) {
-  if (fs_.randr && (e.type == fs_.randrEvent + RRScreenChangeNotify ||
-                    e.type == fs_.randrEvent + RRNotify)) {
-    if (e.type == fs_.randrEvent + RRScreenChangeNotify)
-      XRRUpdateConfiguration(const_cast<XEvent*>(&e));
-    LoadMonitors();
-    MeasureActive();
-    return;
-  }
   switch (e.type) {
     case PropertyNotify:
       if (e.xproperty.window == root_ && e.xproperty.atom == fs_.activeAtom)
@@ -157,16 +149,10 @@ void X11Host::FullscreenEvent(const XEvent& e) {
     case UnmapNotify:
       if (fs_.fullscreen && e.xany.window == fs_.active) MeasureActive();
       return;
-    case ConfigureNotify: {
-      const Window w = e.xconfigure.window;
-      if (w == root_) {  // the screen changed size: so may have the monitors
-        LoadMonitors();
+    case ConfigureNotify:
+      if (fs_.fullscreen && (e.xconfigure.window == fs_.active || e.xconfigure.window == fs_.activeTop))
         MeasureActive();
-      } else if (fs_.fullscreen && (w == fs_.active || w == fs_.activeTop)) {
-        MeasureActive();
-      }
       return;
-    }
     // A pet carried by the mouse stays in sight (hiding it would end the
     // pointer's grab and lose the release): it hides once let go.
     case ButtonPress:
