@@ -168,14 +168,14 @@ TEST_F(PetPictures, TheLinuxPetCopyingTheScreenIsExactInEveryPicture) {
 
 // kibbo.exe under Wine: known to leave traces in its box. Wine draws a window
 // into a surface of its own that reaches the X server only when the thread
-// next deals with its message queue, and the X server carries a window's
-// picture along when it moves or grows (wine/tests/window_surface_test.cpp
-// shows both). So the compose step's screen reads return the window's older
-// pictures: after a change of action (which paints, moves and reads in one
-// go) and whenever a tick's paint has not reached the server by the next
-// tick, the background the pet keeps takes in earlier frames (a second head,
-// the dance's notes twice) and the desktop from one step or anchor shift away,
-// and it keeps them while the pet stands. Measured on Wine 8.0 over 40 s:
+// next waits for messages (not when GetMessageA finds one already waiting),
+// and the X server carries a window's picture along when it moves or grows
+// (wine/tests/window_surface_test.cpp shows both). So the compose step's
+// screen reads return the window's older pictures: after a change of action
+// (which paints, moves and reads in one go) and when a tick's timer is due
+// before the last paint went out, the background the pet keeps takes in
+// earlier frames (a second head, the dance's notes twice) and the desktop
+// from one step or anchor shift away, and keeps them while the pet stands. Measured on Wine 8.0 over 40 s:
 // 3 of 64 still and 16 of 33 moving pictures exact, up to 2,013 wrong pixels
 // in a 64 x 40 box, 27 with the desktop shifted, while the Linux pet above is
 // exact in every picture. What still holds is checked strictly: the frame

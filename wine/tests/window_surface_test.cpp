@@ -83,7 +83,9 @@ class SurfaceWindow : public ::testing::Test {
   HGDIOBJ previous_ = nullptr;
 };
 
-// A paint is on the screen once the thread has waited for messages.
+// A paint is on the screen once the thread has waited for messages: with
+// MsgWaitForMultipleObjects, or in GetMessageA until a timer comes, as the
+// pet's message loop waits between ticks.
 TEST_F(SurfaceWindow, APaintIsOnTheScreenOnceTheThreadWaitsForMessages) {
   for (int green : {0, 200, 0, 200}) {
     Paint(green);
@@ -91,10 +93,20 @@ TEST_F(SurfaceWindow, APaintIsOnTheScreenOnceTheThreadWaitsForMessages) {
     EXPECT_EQ(Shows(ScreenAt(kX + 10, kY + 10), Stripe(10, green), Stripe(10, 200 - green)), 1)
         << "the screen shows the picture before the one painted last (green " << green << ")";
   }
+  ASSERT_NE(SetTimer(window_, 1, 20, nullptr), 0u);
+  for (int green : {0, 200, 0, 200}) {
+    Paint(green);
+    MSG m{};
+    while (GetMessageA(&m, nullptr, 0, 0) > 0 && m.message != WM_TIMER) DispatchMessageA(&m);
+    EXPECT_EQ(Shows(ScreenAt(kX + 10, kY + 10), Stripe(10, green), Stripe(10, 200 - green)), 1)
+        << "after a tick the screen shows the picture before the one painted last (green "
+        << green << ")";
+  }
+  KillTimer(window_, 1);
 }
 
 // Under Wine a window draws into a surface of its own, which reaches the X
-// server when the thread next deals with its message queue. Until then a
+// server when the thread next waits for messages. Until then a
 // screen read returns the window's previous picture, and neither the call
 // Windows documents for finishing drawing (GdiFlush) nor the paint-message
 // calls change that. Windows' classic desktop shows the paint at once.
@@ -120,6 +132,21 @@ TEST_F(SurfaceWindow, UnderWineAPaintIsNotOnTheScreenBeforeThat) {
     EXPECT_EQ(Shows(ScreenAt(kX + 10, kY + 10), Stripe(10, 0), Stripe(10, 200)), 1)
         << "after " << call.name << " the screen shows the new paint already";
   }
+}
+
+// Nor does GetMessageA bring it there when it finds a message waiting and
+// so returns at once: the pet's next tick, when its timer is already due,
+// reads the picture before its last one.
+TEST_F(SurfaceWindow, UnderWineAPaintStaysOffTheScreenWhenAMessageIsAlreadyWaiting) {
+  Paint(0);
+  WaitForMessages();
+  ASSERT_EQ(Shows(ScreenAt(kX + 10, kY + 10), Stripe(10, 0), Stripe(10, 200)), 1);
+  Paint(200);
+  ASSERT_TRUE(PostMessageA(window_, WM_USER, 0, 0));
+  MSG m{};
+  ASSERT_GT(GetMessageA(&m, window_, WM_USER, WM_USER), 0);
+  EXPECT_EQ(Shows(ScreenAt(kX + 10, kY + 10), Stripe(10, 0), Stripe(10, 200)), 1)
+      << "the screen shows the new paint already";
 }
 
 // On Windows' classic desktop a window moved with SWP_NOCOPYBITS leaves the
