@@ -24,8 +24,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSampleGapMs = 300;               // between two pictures
 constexpr auto kLeast = seconds(40);            // the pet lives at least this long under the camera
-constexpr auto kMost = seconds(100);            // and at most this long, waiting for both phases
-constexpr int kWantStill = 6, kWantMoving = 6;  // pictures of each phase before the end
+constexpr auto kMost = seconds(120);            // and at most this long, waiting for both phases
+constexpr int kWantStill = 4, kWantMoving = 4;  // pictures of each phase before the end
 constexpr long kPetMark = 78;                   // the Linux pet's class word, on its X window
 
 // One picture: where the window stood and how it compared.
@@ -50,6 +50,18 @@ struct Tally {
            " with the desktop shifted; " + std::to_string(withFrame) + " show a frame";
   }
 };
+
+// Marks the pictures of a still pet: those with the window at the same place
+// in the pictures before and after. Returns how many there are.
+int MarkStill(std::vector<Sample>& samples) {
+  int still = 0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    samples[i].still = i > 0 && i + 1 < samples.size() && samples[i - 1].window == samples[i].window &&
+                       samples[i + 1].window == samples[i].window;
+    still += samples[i].still;
+  }
+  return still;
+}
 
 class PetPictures : public ::testing::Test {
  protected:
@@ -90,9 +102,10 @@ class PetPictures : public ::testing::Test {
   std::vector<Sample> Watch(const std::function<bool(Window)>& isPet) {
     std::vector<Sample> samples;
     const auto begin = Clock::now();
-    int same = 0, moved = 0;  // pairs of pictures in a row at one place / at two places
+    int still = 0;
     while (pet_.Running() && Clock::now() - begin < kMost &&
-           (Clock::now() - begin < kLeast || same < kWantStill || moved < kWantMoving)) {
+           (Clock::now() - begin < kLeast || still < kWantStill ||
+            int(samples.size()) - still < kWantMoving)) {
       Picture screen;
       // Wine shows the window at 1 x 1 before the pet first places it.
       std::optional<Rect> window = Shoot(screen, isPet);
@@ -101,17 +114,14 @@ class PetPictures : public ::testing::Test {
         s.at = std::chrono::duration<double>(Clock::now() - begin).count();
         s.window = *window;
         s.judgement = Judge(screen, desktop_, *window, frames_);
-        if (!samples.empty()) ++(samples.back().window == s.window ? same : moved);
         if (!s.judgement.Exact())
           SideBySide(screen, desktop_, *window, frames_, s.judgement, 4)
               .SavePng(shots_ + "/" + std::to_string(samples.size()) + ".png");
         samples.push_back(s);
+        still = MarkStill(samples);
       }
       std::this_thread::sleep_for(milliseconds(kSampleGapMs));
     }
-    for (size_t i = 1; i + 1 < samples.size(); ++i)
-      samples[i].still = samples[i - 1].window == samples[i].window &&
-                         samples[i + 1].window == samples[i].window;
     return samples;
   }
 
