@@ -185,10 +185,11 @@ TEST_F(PetPictures, TheLinuxPetCopyingTheScreenIsExactInEveryPicture) {
 // (which paints, moves and reads in one go) and when a tick's timer is due
 // before the last paint went out, the background the pet keeps takes in
 // earlier frames (a second head, the dance's notes twice) and the desktop
-// from one step or anchor shift away, and keeps them while the pet stands. Measured on Wine 8.0 over 40 s:
-// 3 of 64 still and 16 of 33 moving pictures exact, up to 2,013 wrong pixels
-// in a 64 x 40 box, 27 with the desktop shifted, while the Linux pet above is
-// exact in every picture. What still holds is checked strictly: the frame
+// from one step or anchor shift away, and keeps them while the pet stands.
+// Measured on Wine 8.0 in three runs of 40 s: 3 of 64, 3 of 44 and 2 of 13
+// still pictures exact, 16 of 33, 33 of 50 and 72 of 93 moving ones, up to
+// 2,013 wrong pixels in a 64 x 40 box, while the Linux pet above is exact in
+// every picture of its runs. What still holds is checked strictly: the frame
 // itself is drawn right, in its place, the right way round, nothing changes
 // around the window, and every wrong pixel inside it is one of those traces:
 // the desktop from at most kReach pixels away, a colour of the pet's frames,
