@@ -11,8 +11,6 @@
 #include "behaviour/random.h"
 
 namespace {
-constexpr int BAND_INSET = 80;       // free targets keep this far from the left and top edges
-constexpr int BAND_REDUCTION = 160;  // ... and, through the band's width, from the right and bottom
 constexpr int LEAST_X_DISTANCE = 100;  // a free target x nearer than this to posX is drawn again
 constexpr int LEAST_Y_DISTANCE = 50;   // a free target y nearer than this to posY is drawn again
 constexpr int PROBE_GAP_EXTRA = 10;    // probe points lie border + 10 beyond the sprite

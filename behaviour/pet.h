@@ -33,6 +33,11 @@ constexpr int OPTION_ON = 1;      // sound or topmost switch on
 constexpr int OPTION_OFF = 2;     // sound or topmost switch off
 
 constexpr int STEP_ARRIVED = 2500;     // both steps hold it when the pet is at its target
+constexpr int DRAG_SETTLED = 100;      // dragTicks while the held pet hangs settled in SHACK
+constexpr int BAND_INSET = 80;         // start and free target keep this far from the left and top
+constexpr int BAND_REDUCTION = 160;    // ... and, through the band's width, from right and bottom
+constexpr int BUFFER_BYTES_PER_UNIT = 8;  // scratch bytes per counted frame pixel: twice 4 bytes
+constexpr UINT PLACE_FLAGS = SWP_NOCOPYBITS | SWP_NOACTIVATE;  // every placement of the pet window
 constexpr int PET_CLASS_MARK = 78;     // class word 0 of every pet window
 constexpr char NO_SOUND_MARK = '#';    // first character of the sound name of a silent action
 constexpr int SOUND_NAME_SIZE = 32;    // bytes of one action's sound name, terminator included
@@ -106,9 +111,13 @@ struct Pet {
   void LoadAction(const char* baseName, int frameCount, int index, const char* soundName,
                   int moveMode);
 
-  // render/surfaces.cpp
+  // render/surfaces.cpp: the start and the end of the compositor, and the walks
+  // over the five surfaces (SURFACES below) that they and the re-layout share.
   void Start();
   void Shutdown();
+  void MakeSurfaceBitmaps();
+  void FreeSurfaceBitmaps();
+  void CloseDeviceContexts();
 
   // behaviour/decide.cpp
   void Decide();
@@ -130,6 +139,24 @@ struct Pet {
   void BlendFrame(HBITMAP target, const FrameNode* frame, int width, int pixelCount, int face,
                   int bytesPerPixel);
   void ComposeFrame();
+};
+
+// The five drawing surfaces: a device context of the display, the bitmap
+// selected into it and what the context held before. Window-sized ones are
+// frame size plus border, the others frame size. Made, selected and freed by
+// walking this table (render/surfaces.cpp).
+struct Surface {
+  HDC Pet::*dc;
+  HBITMAP Pet::*bitmap;
+  HBITMAP Pet::*previous;
+  bool windowSized;
+};
+inline constexpr Surface SURFACES[] = {
+    {&Pet::presentDC, &Pet::presentBitmap, &Pet::previousPresentBitmap, true},
+    {&Pet::spriteDC, &Pet::spriteBitmap, &Pet::previousSpriteBitmap, false},
+    {&Pet::captureDC, &Pet::captureBitmap, &Pet::previousCaptureBitmap, true},
+    {&Pet::backgroundDC, &Pet::backgroundBitmap, &Pet::previousBackgroundBitmap, false},
+    {&Pet::composeDC, &Pet::composeBitmap, &Pet::previousComposeBitmap, true},
 };
 
 // Program-wide values beside the record (32-bit signed, zero unless said).

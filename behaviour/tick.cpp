@@ -11,7 +11,6 @@ int dragTicks = 0;
 
 namespace {
 constexpr int PULL_THRESHOLD = 10;   // a held tick with |stepX| above this starts a pull
-constexpr int DRAG_SETTLED = 100;    // dragTicks while the held pet hangs settled in SHACK
 constexpr int PULL_LENGTH = 20;      // dragTicks at which a pulled pet settles back
 constexpr int HELD_INTERVAL = 100;   // timer ms on a grab and on settling back
 constexpr int PULLED_INTERVAL = 80;  // timer ms on every pulled tick

@@ -11,10 +11,6 @@
 int facing = 0;
 
 namespace {
-constexpr int DRAG_SETTLED = 100;  // dragTicks while the held pet hangs settled in SHACK
-constexpr int BUFFER_BYTES_PER_UNIT = 8;  // each scratch buffer holds 8 bytes per counted pixel
-constexpr UINT PLACE_FLAGS = SWP_NOCOPYBITS | SWP_NOACTIVATE;  // every placement of the pet window
-
 bool IsKey(const BYTE* pixel, const BYTE* key, int keyBytes) {
   for (int i = 0; i < keyBytes; ++i) {
     if (pixel[i] != key[i]) return false;

@@ -5,15 +5,6 @@
 
 #include "behaviour/pet.h"
 
-namespace {
-constexpr UINT PLACE_FLAGS = SWP_NOCOPYBITS | SWP_NOACTIVATE;  // every placement of the pet window
-
-// Puts a surface's original bitmap back; returns the one it held.
-HBITMAP Unselect(HDC dc, HBITMAP previous) {
-  return static_cast<HBITMAP>(SelectObject(dc, previous));
-}
-}  // namespace
-
 // currentFrame is the new action's slot, so its next link is the first frame.
 void Pet::ChangeActionSurfaces() {
   const FrameNode* first = currentFrame != nullptr ? currentFrame->next : nullptr;
@@ -29,16 +20,7 @@ void Pet::ChangeActionSurfaces() {
   BitBlt(windowDC, 0, 0, oldWindowWidth, oldWindowHeight, composeDC, 0, 0, SRCCOPY);
   ReleaseDC(window, windowDC);
 
-  captureBitmap = Unselect(captureDC, previousCaptureBitmap);
-  presentBitmap = Unselect(presentDC, previousPresentBitmap);
-  spriteBitmap = Unselect(spriteDC, previousSpriteBitmap);
-  backgroundBitmap = Unselect(backgroundDC, previousBackgroundBitmap);
-  composeBitmap = Unselect(composeDC, previousComposeBitmap);
-  DeleteObject(captureBitmap);
-  DeleteObject(presentBitmap);
-  DeleteObject(spriteBitmap);
-  DeleteObject(backgroundBitmap);
-  DeleteObject(composeBitmap);
+  FreeSurfaceBitmaps();
 
   BITMAP bm{};
   GetObjectA(first->bitmap, sizeof(BITMAP), &bm);
@@ -53,17 +35,7 @@ void Pet::ChangeActionSurfaces() {
 
   const int windowWidth = frameWidth + border;
   const int windowHeight = frameHeight + border;
-  presentBitmap = CreateCompatibleBitmap(screenDC, windowWidth, windowHeight);
-  captureBitmap = CreateCompatibleBitmap(screenDC, windowWidth, windowHeight);
-  spriteBitmap = CreateCompatibleBitmap(screenDC, frameWidth, frameHeight);
-  backgroundBitmap = CreateCompatibleBitmap(screenDC, frameWidth, frameHeight);
-  composeBitmap = CreateCompatibleBitmap(screenDC, windowWidth, windowHeight);
-
-  previousComposeBitmap = static_cast<HBITMAP>(SelectObject(composeDC, composeBitmap));
-  previousCaptureBitmap = static_cast<HBITMAP>(SelectObject(captureDC, captureBitmap));
-  previousPresentBitmap = static_cast<HBITMAP>(SelectObject(presentDC, presentBitmap));
-  previousSpriteBitmap = static_cast<HBITMAP>(SelectObject(spriteDC, spriteBitmap));
-  previousBackgroundBitmap = static_cast<HBITMAP>(SelectObject(backgroundDC, backgroundBitmap));
+  MakeSurfaceBitmaps();
 
   // Moved without its old pixels, the window leaves the screen under the new
   // rectangle showing the pet-free picture painted above: the copy is clean.

@@ -1,6 +1,7 @@
 // The compositor's life: Pet::Start places the pet at random, opens the display,
-// builds the five surfaces and the three scratch buffers, copies the desktop
-// under the window and arms the timer; Pet::Shutdown undoes all of it at exit.
+// builds the five surfaces (walking SURFACES, behaviour/pet.h) and the three
+// scratch buffers, copies the desktop under the window and arms the timer;
+// Pet::Shutdown undoes all of it at exit.
 #include <windows.h>
 
 #include <new>
@@ -9,11 +10,6 @@
 #include "behaviour/random.h"
 
 namespace {
-constexpr int BAND_INSET = 80;        // the start position keeps this far from the left and top
-constexpr int BAND_REDUCTION = 160;   // ... and from the right and bottom edges
-constexpr int BUFFER_BYTES_PER_UNIT = 8;  // scratch bytes per counted frame pixel: twice 4 bytes
-constexpr UINT PLACE_FLAGS = SWP_NOCOPYBITS | SWP_NOACTIVATE;  // every placement of the pet window
-
 // A start coordinate in the band [80, extent - 81]. A screen no larger than the
 // two insets has no band: the pet then starts at 0 (the draw is still taken).
 int StartCoordinate(int draw, int extent) {
@@ -35,10 +31,9 @@ int BytesPerPixel(int bitsPerPixel) {
 
 // Surfaces and buffers are released only if they were made, and their fields
 // cleared, so a pet that never started (or a second call) frees nothing twice.
-template <class Handle>
-void DeleteIfMade(Handle& handle) {
-  if (handle != nullptr) DeleteObject(handle);
-  handle = nullptr;
+void DeleteIfMade(HBITMAP& bitmap) {
+  if (bitmap != nullptr) DeleteObject(bitmap);
+  bitmap = nullptr;
 }
 
 void DeleteDCIfMade(HDC& dc) {
@@ -101,23 +96,8 @@ void Pet::Start() {
   }
   screenDC = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
 
-  presentDC = CreateCompatibleDC(screenDC);
-  spriteDC = CreateCompatibleDC(screenDC);
-  captureDC = CreateCompatibleDC(screenDC);
-  backgroundDC = CreateCompatibleDC(screenDC);
-  composeDC = CreateCompatibleDC(screenDC);
-
-  presentBitmap = CreateCompatibleBitmap(screenDC, windowWidth, windowHeight);
-  captureBitmap = CreateCompatibleBitmap(screenDC, windowWidth, windowHeight);
-  spriteBitmap = CreateCompatibleBitmap(screenDC, frameWidth, frameHeight);
-  backgroundBitmap = CreateCompatibleBitmap(screenDC, frameWidth, frameHeight);
-  composeBitmap = CreateCompatibleBitmap(screenDC, windowWidth, windowHeight);
-
-  previousPresentBitmap = static_cast<HBITMAP>(SelectObject(presentDC, presentBitmap));
-  previousSpriteBitmap = static_cast<HBITMAP>(SelectObject(spriteDC, spriteBitmap));
-  previousCaptureBitmap = static_cast<HBITMAP>(SelectObject(captureDC, captureBitmap));
-  previousBackgroundBitmap = static_cast<HBITMAP>(SelectObject(backgroundDC, backgroundBitmap));
-  previousComposeBitmap = static_cast<HBITMAP>(SelectObject(composeDC, composeBitmap));
+  for (const Surface& surface : SURFACES) this->*surface.dc = CreateCompatibleDC(screenDC);
+  MakeSurfaceBitmaps();
 
   // The window is already in place, but it never paints itself, so the screen
   // under it still shows the desktop.
@@ -172,18 +152,8 @@ void Pet::Shutdown() {
   }
 
   // Deleting the DCs first releases the surface bitmaps still selected in them.
-  DeleteDCIfMade(screenDC);
-  DeleteDCIfMade(presentDC);
-  DeleteDCIfMade(backgroundDC);
-  DeleteDCIfMade(spriteDC);
-  DeleteDCIfMade(captureDC);
-  DeleteDCIfMade(composeDC);
-
-  DeleteIfMade(presentBitmap);
-  DeleteIfMade(spriteBitmap);
-  DeleteIfMade(captureBitmap);
-  DeleteIfMade(backgroundBitmap);
-  DeleteIfMade(composeBitmap);
+  CloseDeviceContexts();
+  for (const Surface& surface : SURFACES) DeleteIfMade(this->*surface.bitmap);
 
   FreeBuffer(frameBuffer);
   FreeBuffer(spriteBuffer);
@@ -191,4 +161,32 @@ void Pet::Shutdown() {
 
   // The logical palette is not deleted: it lives until the process ends.
   KillTimer(window, static_cast<UINT_PTR>(timerId));
+}
+
+// Makes the five surface bitmaps at the current frame size and selects each
+// into its context, keeping what the context held before.
+void Pet::MakeSurfaceBitmaps() {
+  for (const Surface& surface : SURFACES) {
+    const int extra = surface.windowSized ? border : 0;
+    HBITMAP& bitmap = this->*surface.bitmap;
+    bitmap = CreateCompatibleBitmap(screenDC, frameWidth + extra, frameHeight + extra);
+    this->*surface.previous = static_cast<HBITMAP>(SelectObject(this->*surface.dc, bitmap));
+  }
+}
+
+// Puts each context's original bitmap back and deletes the surface bitmap it held.
+void Pet::FreeSurfaceBitmaps() {
+  for (const Surface& surface : SURFACES) {
+    HBITMAP& bitmap = this->*surface.bitmap;
+    bitmap = static_cast<HBITMAP>(SelectObject(this->*surface.dc, this->*surface.previous));
+    DeleteObject(bitmap);
+  }
+}
+
+// Closes the display context and the five surfaces' contexts that were made,
+// and clears their fields so that nothing uses or closes them again. The
+// bitmaps selected in them stay until they are deleted themselves.
+void Pet::CloseDeviceContexts() {
+  DeleteDCIfMade(screenDC);
+  for (const Surface& surface : SURFACES) DeleteDCIfMade(this->*surface.dc);
 }

@@ -12,7 +12,7 @@ constexpr DWORD MAX_PALETTE_ENTRIES = 256; // the most colours an 8-bit display 
 constexpr WORD LOGPALETTE_VERSION = 0x300; // the only palette version GDI knows
 constexpr int MAX_BASE_NAME = 20;          // longest base name that a frame name is built from
 constexpr int FRAME_NAME_SIZE = 32;        // base name, a number of up to 10 digits, terminator
-constexpr int MAX_FRAME_UNITS = INT_MAX / 8;  // Start allocates 8 bytes per unit: keep that in range
+constexpr int MAX_FRAME_UNITS = INT_MAX / BUFFER_BYTES_PER_UNIT;  // Start's buffers stay in range
 
 // A bitmap resource as stored: a BITMAPINFOHEADER, the colour table, the bits.
 struct PackedBitmap {
@@ -44,8 +44,9 @@ DWORD ColourCount(const BITMAPINFOHEADER* header) {
 }
 
 // The failure path of a missing frame: drop the action's frames, close the
-// device contexts the Pet holds (setting them to null so nothing uses them
-// again), tell the user and ask the window to end the program.
+// display context and every surface's context the Pet holds (setting them to
+// null so nothing uses them again), tell the user and ask the window to end
+// the program.
 void AbandonAction(Pet& p, FrameNode* slot) {
   FrameNode* node = slot->next;
   while (node != nullptr) {
@@ -57,14 +58,7 @@ void AbandonAction(Pet& p, FrameNode* slot) {
   slot->next = nullptr;
   slot->previous = nullptr;
 
-  HDC* const heldContexts[] = {&p.screenDC, &p.presentDC, &p.backgroundDC, &p.spriteDC,
-                               &p.captureDC};
-  for (HDC* dc : heldContexts) {
-    if (*dc != nullptr) {
-      DeleteDC(*dc);
-      *dc = nullptr;
-    }
-  }
+  p.CloseDeviceContexts();
 
   MessageBoxA(GetDesktopWindow(), "我壞了,讀不到東東,請重新下載", ".....", MB_OK);
   SendMessageA(p.window, WM_DESTROY, 0, 0);

@@ -5,8 +5,6 @@
 
 #include <vector>
 
-#include "kernel32/layer_state.h"
-
 namespace winapi {
 namespace {
 
@@ -93,24 +91,6 @@ void ResetHandlesKeepStock() {
     t.retired.push_back(std::move(slot.object));
     t.freeSlots.push_back(static_cast<uint32_t>(i));
   }
-}
-
-namespace {
-std::vector<void (*)()>& ResetHooks() {
-  static auto* hooks = new std::vector<void (*)()>;
-  return *hooks;
-}
-}  // namespace
-
-void OnLayerReset(void (*hook)()) {
-  for (auto* h : ResetHooks())
-    if (h == hook) return;
-  ResetHooks().push_back(hook);
-}
-
-void ResetLayerState() {
-  for (auto* hook : ResetHooks()) hook();
-  ResetHandlesKeepStock();
 }
 
 }  // namespace winapi

@@ -53,6 +53,11 @@ bool RemoveHandle(const void* handle);
 // Live GDI objects (not counting stock objects).
 int CountGdiObjects();
 
+// Drops every non-stock object from the table (ResetLayerState's last step).
+// The objects are kept alive but unreachable through handles, so pointers held
+// elsewhere in the layer never dangle and no destructor runs in an unknown order.
+void ResetHandlesKeepStock();
+
 }  // namespace winapi
 
 // The host's window behind a window handle of this process (0 if none): the

@@ -114,7 +114,7 @@ class Host {
   // one playing. False when nothing can be played (no device, busy).
   virtual bool PlaySound(const uint8_t* wave, uint32_t size, std::string_view name) = 0;
   // Starts a program with its arguments, never through a shell.
-  virtual bool StartProgram(const std::vector<std::string>& argv, std::string_view commandLine) = 0;
+  virtual bool StartProgram(const std::vector<std::string>& argv) = 0;
   // Default value of a key under HKEY_CLASSES_ROOT (path with backslashes).
   virtual bool ClassesRootValue(std::string_view keyPath, std::string& value) = 0;
   // Whether the user may open HKEY_CLASSES_ROOT keys with full access.

@@ -27,7 +27,7 @@ class Shell : public ::testing::Test {
   // The spies only see anything when the test binary was linked with --wrap.
   static void RequireSpies() {
     ASSERT_TRUE(spies::Spies().wrapped)
-        << "app_tests was linked without the --wrap options of bench/bench.cmake";
+        << "app_tests was linked without the --wrap options of cmake/program.cmake";
   }
 
   // DefWindowProcA calls for the pet window with this message.

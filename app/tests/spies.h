@@ -1,6 +1,6 @@
 // Spies on three calls that WinMain and PetWndProc make, put between the
 // program and the layer by the linker (--wrap, set for app_tests in
-// bench/bench.cmake): what they were asked, and a switch to make the first two
+// cmake/program.cmake): what they were asked, and a switch to make the first two
 // fail as Windows may. Start at Spies().
 #pragma once
 #include <windows.h>

@@ -65,12 +65,4 @@ inline int DrawsSince(uint32_t seed) {
   return -1;
 }
 
-// The n-th draw (1-based) after `seed`.
-inline int DrawAfter(uint32_t seed, int n) {
-  Reference r{seed};
-  int d = 0;
-  for (int i = 0; i < n; ++i) d = r.Next();
-  return d;
-}
-
 }  // namespace petdrive

@@ -282,6 +282,37 @@ TEST(Loader, AMissingFrameReleasesTheActionAndAsksToQuitOnce) {
   }
 }
 
+// A frame missing once the pet has its surfaces (an action loaded after the
+// start) closes every context the pet holds, the display's and all five
+// surfaces', so none stays open; the exit then frees the rest, down to the
+// palette. Each context is named here on its own, not through the table the
+// program walks, so a surface that table leaves out shows.
+TEST(Loader, AMissingFrameAfterTheStartClosesEverySurface) {
+  program::StartFresh("{}");
+  const struct {
+    const char* name;
+    HDC* dc;
+  } contexts[] = {{"screenDC", &pet.screenDC},   {"presentDC", &pet.presentDC},
+                  {"spriteDC", &pet.spriteDC},   {"captureDC", &pet.captureDC},
+                  {"backgroundDC", &pet.backgroundDC}, {"composeDC", &pet.composeDC}};
+  for (const auto& c : contexts) ASSERT_NE(*c.dc, nullptr) << c.name;
+  int barkFrames = 0;
+  for (const FrameNode* node = pet.actions[BARK].next; node != nullptr; node = node->next) ++barkFrames;
+  ASSERT_EQ(barkFrames, 1);
+  const int before = GdiObjects();
+
+  // No frame of this name exists: the load fails on its first frame and
+  // drops BARK's list along with it.
+  pet.LoadAction("NOSUCHFRAME", 1, BARK, "IDR_WAVE1", MOVE_STAY);
+  ASSERT_EQ(sim::MessageBoxes().size(), 1u);
+  EXPECT_EQ(sim::MessageBoxes()[0].text, "我壞了,讀不到東東,請重新下載");
+  for (const auto& c : contexts) EXPECT_EQ(*c.dc, nullptr) << c.name << " left open";
+  EXPECT_EQ(GdiObjects(), before - 6 - barkFrames);
+
+  pet.Shutdown();
+  EXPECT_EQ(GdiObjects(), 1);  // the palette, kept until the process ends
+}
+
 // In the whole program a missing frame stops start-up: the message shows once,
 // the loop ends on the one quit message before any tick, and the process
 // exits cleanly.
@@ -307,6 +338,12 @@ TEST(Loader, AMissingFrameEndsTheProgramCleanly) {
   EXPECT_EQ(run.Of("messageBox")[0]["caption"], ".....");
   ASSERT_EQ(run.Of("quit").size(), 1u);
   EXPECT_TRUE(run.Of("frame").empty());
+  // The path in order: the message, then the quit, then the exit; the window
+  // is never placed and no timer is ever armed.
+  EXPECT_LT(run.First("messageBox"), run.First("quit"));
+  EXPECT_LT(run.First("quit"), run.First("exit"));
+  EXPECT_TRUE(run.Of("SetWindowPos").empty());
+  EXPECT_TRUE(run.Of("SetTimer").empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gdi32/objects.h"
+#include "rgb565.h"
 
 namespace winapi::gdi {
 
@@ -43,7 +44,7 @@ int NearestPaletteIndex(const PaletteObject& palette, uint8_t r, uint8_t g, uint
 
 // 16 bits: 5-6-5; 24: B,G,R; 32: B,G,R,0 (as a little-endian value).
 constexpr uint32_t TrueColorPixel(uint8_t r, uint8_t g, uint8_t b, int bitsPixel) {
-  if (bitsPixel == 16) return (uint32_t(r >> 3) << 11) | (uint32_t(g >> 2) << 5) | uint32_t(b >> 3);
+  if (bitsPixel == 16) return Rgb565(r, g, b);
   return (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
 }
 

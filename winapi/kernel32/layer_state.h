@@ -12,14 +12,4 @@ void OnLayerReset(void (*hook)());
 // Only the sim host's test API calls this, between two unit tests.
 void ResetLayerState();
 
-// Drops every non-stock object from the handle table. The objects are kept
-// alive but unreachable through handles, so pointers held elsewhere in the
-// layer never dangle and no destructor runs in an unknown order.
-void ResetHandlesKeepStock();
-
-// Makes SetTimer fail beyond `limit` live timers, or on every call after the
-// first `failAfter` calls (-1: never), so that tests can reach the program's
-// failure paths. The sim host sets both from its scenario.
-void ConfigureTimerFailures(int limit, int failAfter);
-
 }  // namespace winapi

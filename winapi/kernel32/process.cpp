@@ -141,7 +141,7 @@ UINT WINAPI WinExec(LPCSTR commandLine, UINT) {
   TheHost().Trace("exec", {{"command", utf8}});
   std::vector<std::string> words = SplitCommandLine(utf8);
   if (words.empty() || words[0].empty()) return ERROR_FILE_NOT_FOUND;
-  return TheHost().StartProgram(words, utf8) ? 33 : ERROR_FILE_NOT_FOUND;
+  return TheHost().StartProgram(words) ? 33 : ERROR_FILE_NOT_FOUND;
 }
 
 void WINAPI ExitProcess(UINT code) {

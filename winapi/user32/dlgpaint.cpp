@@ -98,10 +98,8 @@ Rgb BitmapPixel(gdi::BitmapObject& bm, int x, int y) {
       return {rgb[0], rgb[1], rgb[2]};
     }
     case 16: {
-      unsigned v = p[2 * x] | p[2 * x + 1] << 8;
-      unsigned r = v >> 11, g = v >> 5 & 63, b = v & 31;
-      return {static_cast<uint8_t>(r << 3 | r >> 2), static_cast<uint8_t>(g << 2 | g >> 4),
-              static_cast<uint8_t>(b << 3 | b >> 2)};
+      const Rgb888 c = Rgb565Colour(LoadRgb565(p + 2 * x));
+      return {c.r, c.g, c.b};
     }
     case 24: return {p[3 * x + 2], p[3 * x + 1], p[3 * x]};
     case 32: return {p[4 * x + 2], p[4 * x + 1], p[4 * x]};

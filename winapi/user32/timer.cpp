@@ -2,6 +2,8 @@
 // same window, counting from the arming), KillTimer stops. A timer's
 // WM_TIMER is made when the queue is read and the timer is due, so at most
 // one is ever pending per timer. Start at TakeDueTimer.
+#include "user32/timer.h"
+
 #include <algorithm>
 
 #include "kernel32/layer_state.h"

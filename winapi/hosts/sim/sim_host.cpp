@@ -13,8 +13,9 @@
 
 #include "handles.h"
 #include "hosts/sim/sim_messagebox.h"
-#include "kernel32/layer_state.h"
 #include "kernel32/process.h"
+#include "trace.h"
+#include "user32/timer.h"
 
 namespace winapi {
 // The resource names the program's module hides from now on (kernel32/resources.cpp).
@@ -65,34 +66,6 @@ std::string IsoUtc(int64_t ms) {
     out += text;
   }
   return out + "Z";
-}
-
-void AppendNumber(std::string& out, long long n) {
-  char digits[24];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
-  out.append(digits, end);
-}
-
-void AppendJsonString(std::string& out, std::string_view s) {
-  out += '"';
-  for (char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char esc[8];
-          std::snprintf(esc, sizeof esc, "\\u%04x", c);
-          out += esc;
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
 }
 
 }  // namespace
@@ -294,7 +267,7 @@ bool SimHost::PlaySound(const uint8_t* wave, uint32_t size, std::string_view nam
   return true;
 }
 
-bool SimHost::StartProgram(const std::vector<std::string>& argv, std::string_view) {
+bool SimHost::StartProgram(const std::vector<std::string>& argv) {
   return !argv.empty() && !argv[0].empty();
 }
 
@@ -312,19 +285,7 @@ bool SimHost::ClassesRootWritable() { return !scenario_.registryDeniesFullAccess
 // GetBitmapBits of a tick).
 void SimHost::Trace(const char* event, std::initializer_list<TraceField> fields) {
   std::string& line = line_;
-  line.clear();
-  line += "{\"t\":";
-  AppendNumber(line, static_cast<long long>(now_));
-  line += ",\"ev\":";
-  AppendJsonString(line, event);
-  for (const TraceField& f : fields) {
-    line += ',';
-    AppendJsonString(line, f.name);
-    line += ':';
-    if (f.isText) AppendJsonString(line, f.text);
-    else AppendNumber(line, f.number);
-  }
-  line += '}';
+  FormatTraceLine(line, now_, event, fields);
   // The test API keeps every message box from its trace line, and the box
   // is answered for the scenario in time unless the scenario does it first.
   if (std::strcmp(event, "messageBox") == 0) {

@@ -50,7 +50,7 @@ class SimHost final : public Host {
                        int hotY) override;
 
   bool PlaySound(const uint8_t* wave, uint32_t size, std::string_view name) override;
-  bool StartProgram(const std::vector<std::string>& argv, std::string_view commandLine) override;
+  bool StartProgram(const std::vector<std::string>& argv) override;
   bool ClassesRootValue(std::string_view keyPath, std::string& value) override;
   bool ClassesRootWritable() override;
 
@@ -67,7 +67,6 @@ class SimHost final : public Host {
   // The lines kept in memory so far (none when the trace goes to a file).
   const std::vector<std::string>& TraceLines() const;
   uint64_t Now() const { return now_; }
-  const SimScenario& Scenario() const { return scenario_; }
   void Exiting(int code);
   // Writes the screen as a PNG file; false (with a message) when it cannot.
   bool WritePng(const std::string& path, std::string* error = nullptr);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "rgb565.h"
+
 namespace winapi::sim {
 
 namespace {
@@ -52,15 +54,48 @@ bool CoveredBy(const std::vector<const SimWindow*>& above, int px, int py,
   return false;
 }
 
-// Whether any of the first n windows of the z-order (those above a window)
-// shows over the screen rectangle (x, y, w, h).
-bool AnyAbove(const std::vector<std::unique_ptr<SimWindow>>& order, size_t n, int x, int y, int w,
-              int h) {
+// The first n windows of the z-order (those above a window) that show over
+// the screen span `s`, topmost first.
+std::vector<const SimWindow*> Above(const std::vector<std::unique_ptr<SimWindow>>& order, size_t n,
+                                    Span s) {
+  std::vector<const SimWindow*> above;
   for (size_t i = 0; i < n && i < order.size(); ++i) {
     const SimWindow& o = *order[i];
-    if (o.visible && o.x < x + w && x < o.x + o.w && o.y < y + h && y < o.y + o.h) return true;
+    if (o.visible && o.x < s.x1 && s.x0 < o.x + o.w && o.y < s.y1 && s.y0 < o.y + o.h)
+      above.push_back(&o);
   }
+  return above;
+}
+
+// Whether a window of `list` shows on screen row py between x0 and x1.
+bool Crosses(const std::vector<const SimWindow*>& list, int py, int x0, int x1) {
+  for (const SimWindow* w : list)
+    if (w->visible && py >= w->y && py < w->y + w->h && w->x < x1 && x0 < w->x + w->w) return true;
   return false;
+}
+
+// Calls run(a, b) for each run [a, b) of row py between x0 and x1 that no
+// window of `list` covers, left to right. Allocates nothing.
+template <class Run>
+void ForEachOpenRun(const std::vector<const SimWindow*>& list, int py, int x0, int x1, Run run) {
+  int x = x0;
+  while (x < x1) {
+    // Step over the windows that cover x, then find where the next one begins.
+    int next = x1;
+    bool covered = false;
+    for (const SimWindow* w : list) {
+      if (!w->visible || py < w->y || py >= w->y + w->h || w->x + w->w <= x) continue;
+      if (w->x <= x) {
+        covered = true;
+        x = std::min(w->x + w->w, x1);
+        break;
+      }
+      next = std::min(next, w->x);
+    }
+    if (covered) continue;
+    run(x, next);
+    x = next;
+  }
 }
 
 }  // namespace
@@ -106,12 +141,9 @@ void SimScreen::Encode(uint8_t r, uint8_t g, uint8_t b, uint8_t* out) const {
     case 8:  // the colour cube of the starting palette
       out[0] = static_cast<uint8_t>(10 + (r + 25) / 51 * 36 + (g + 25) / 51 * 6 + (b + 25) / 51);
       break;
-    case 16: {
-      uint16_t v = static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
-      out[0] = static_cast<uint8_t>(v);
-      out[1] = static_cast<uint8_t>(v >> 8);
+    case 16:
+      StoreRgb565(out, Rgb565(r, g, b));
       break;
-    }
     default:
       out[0] = b;
       out[1] = g;
@@ -127,11 +159,10 @@ void SimScreen::Decode(const uint8_t* px, uint8_t rgb[3]) const {
       std::memcpy(rgb, palette_[px[0]], 3);
       break;
     case 16: {
-      unsigned v = px[0] | px[1] << 8;
-      unsigned r = v >> 11, g = v >> 5 & 63, b = v & 31;
-      rgb[0] = static_cast<uint8_t>(r << 3 | r >> 2);
-      rgb[1] = static_cast<uint8_t>(g << 2 | g >> 4);
-      rgb[2] = static_cast<uint8_t>(b << 3 | b >> 2);
+      const Rgb888 c = Rgb565Colour(LoadRgb565(px));
+      rgb[0] = c.r;
+      rgb[1] = c.g;
+      rgb[2] = c.b;
       break;
     }
     default:
@@ -263,92 +294,56 @@ void SimScreen::Restack(SimWindow& win, Stacking stacking) {
 //   window's picture becomes exactly that;
 // - where the window was on top and no longer is, the area is uncovered and
 //   repaints from what now lies there: a lower window's picture or the wallpaper.
+// Rows that no window above crosses are handled whole; only crossed rows go
+// pixel by pixel.
 void SimScreen::Change(SimWindow& win, Geometry next, Stacking stacking) {
   const Span oldSpan = win.visible ? Clip(win.x, win.y, win.w, win.h, width_, height_) : Span{0, 0, 0, 0};
-  const int oldX = win.x, oldY = win.y, oldW = win.w, oldH = win.h;
-  const bool oldVisible = win.visible;
-  // Only windows above that overlap the old rectangle matter to wasTop.
-  const bool clearBefore = !AnyAbove(order_, IndexOf(win), oldX, oldY, oldW, oldH);
-  std::vector<const SimWindow*> aboveBefore;
-  if (!clearBefore)
-    for (size_t i = 0, n = IndexOf(win); i < n; ++i) aboveBefore.push_back(order_[i].get());
+  const std::vector<const SimWindow*> aboveBefore = Above(order_, IndexOf(win), oldSpan);
+  // Only points of the old rectangle that no window above covered were on top.
   auto wasTop = [&](int px, int py) {
-    return oldVisible && px >= oldX && py >= oldY && px < oldX + oldW && py < oldY + oldH &&
+    return px >= oldSpan.x0 && py >= oldSpan.y0 && px < oldSpan.x1 && py < oldSpan.y1 &&
            !CoveredBy(aboveBefore, px, py);
   };
 
   win.x = next.x, win.y = next.y, win.w = std::max(next.w, 0), win.h = std::max(next.h, 0);
   win.visible = next.visible;
   Restack(win, stacking);
-  if (clearBefore && !AnyAbove(order_, IndexOf(win), win.x, win.y, win.w, win.h)) {
-    ChangeInTheClear(win, oldSpan.x0, oldSpan.y0, oldSpan.x1, oldSpan.y1);
-    return;
-  }
-  std::vector<const SimWindow*> aboveAfter;
-  for (size_t i = 0, n = IndexOf(win); i < n; ++i) aboveAfter.push_back(order_[i].get());
-
-  auto pixel = [&](std::vector<uint8_t>& buf, int px, int py) {
-    return &buf[(static_cast<size_t>(py) * width_ + px) * bytes_];
-  };
-  // What now shows at a point where `win` is not on top.
-  auto beneath = [&](int px, int py) -> const uint8_t* {
-    for (auto& w : order_)
-      if (w.get() != &win && w->Contains(px, py))
-        return &w->picture[(static_cast<size_t>(py - w->y) * w->w + (px - w->x)) * bytes_];
-    return pixel(wallpaper_, px, py);
-  };
 
   // The new rectangle: the window takes over what the screen shows there.
   if (win.visible) {
     win.picture.assign(static_cast<size_t>(win.w) * win.h * bytes_, 0);
-    Span s = Clip(win.x, win.y, win.w, win.h, width_, height_);
-    for (int py = s.y0; py < s.y1; ++py)
-      for (int px = s.x0; px < s.x1; ++px) {
-        const SimWindow* top = nullptr;
-        if (CoveredBy(aboveAfter, px, py, &top) && wasTop(px, py)) {
-          // Lowered under another window here: that window shows again.
-          std::memcpy(pixel(screen_, px, py),
-                      &top->picture[(static_cast<size_t>(py - top->y) * top->w + (px - top->x)) * bytes_],
-                      bytes_);
+    const Span s = Clip(win.x, win.y, win.w, win.h, width_, height_);
+    const std::vector<const SimWindow*> aboveAfter = Above(order_, IndexOf(win), s);
+    for (int py = s.y0; py < s.y1 && !s.Empty(); ++py) {
+      if (Crosses(aboveAfter, py, s.x0, s.x1))
+        for (int px = s.x0; px < s.x1; ++px) {
+          const SimWindow* top = nullptr;
+          if (CoveredBy(aboveAfter, px, py, &top) && wasTop(px, py)) {
+            // Lowered under another window here: that window shows again.
+            std::memcpy(&screen_[(static_cast<size_t>(py) * width_ + px) * bytes_],
+                        &top->picture[(static_cast<size_t>(py - top->y) * top->w + (px - top->x)) * bytes_],
+                        bytes_);
+          }
         }
-        std::memcpy(&win.picture[(static_cast<size_t>(py - win.y) * win.w + (px - win.x)) * bytes_],
-                    pixel(screen_, px, py), bytes_);
-      }
-  } else if (static_cast<size_t>(win.w) * win.h * bytes_ != win.picture.size()) {
-    win.picture.assign(static_cast<size_t>(win.w) * win.h * bytes_, 0);
-  }
-
-  // The old rectangle outside the new one: uncovered areas repaint themselves.
-  for (int py = oldSpan.y0; py < oldSpan.y1; ++py)
-    for (int px = oldSpan.x0; px < oldSpan.x1; ++px) {
-      if (win.Contains(px, py) || !wasTop(px, py)) continue;
-      std::memcpy(pixel(screen_, px, py), beneath(px, py), bytes_);
+      std::memcpy(&win.picture[(static_cast<size_t>(py - win.y) * win.w + (s.x0 - win.x)) * bytes_],
+                  &screen_[(static_cast<size_t>(py) * width_ + s.x0) * bytes_],
+                  static_cast<size_t>(s.x1 - s.x0) * bytes_);
     }
-}
-
-// Change for a window that no other window covers, before or after: the same
-// result, row by row. The new rectangle takes what the screen shows there, and
-// only the uncovered part of the old one repaints from what lies beneath.
-void SimScreen::ChangeInTheClear(SimWindow& win, int oldX0, int oldY0, int oldX1, int oldY1) {
-  const Span oldSpan{oldX0, oldY0, oldX1, oldY1};
-  if (win.visible) {
-    win.picture.assign(static_cast<size_t>(win.w) * win.h * bytes_, 0);
-    Span s = Clip(win.x, win.y, win.w, win.h, width_, height_);
-    if (!s.Empty())
-      for (int py = s.y0; py < s.y1; ++py)
-        std::memcpy(&win.picture[(static_cast<size_t>(py - win.y) * win.w + (s.x0 - win.x)) * bytes_],
-                    &screen_[(static_cast<size_t>(py) * width_ + s.x0) * bytes_],
-                    static_cast<size_t>(s.x1 - s.x0) * bytes_);
   } else if (static_cast<size_t>(win.w) * win.h * bytes_ != win.picture.size()) {
     win.picture.assign(static_cast<size_t>(win.w) * win.h * bytes_, 0);
   }
-  // Each row of the old rectangle leaves at most two runs outside the new one.
+
+  // The old rectangle outside the new one, where the window was on top:
+  // uncovered, it repaints itself. Each open run of a row leaves at most two
+  // runs outside the new rectangle.
   for (int py = oldSpan.y0; py < oldSpan.y1; ++py) {
     const bool rowInNew = win.visible && py >= win.y && py < win.y + win.h;
     const int cut0 = rowInNew ? std::clamp(win.x, oldSpan.x0, oldSpan.x1) : oldSpan.x1;
     const int cut1 = rowInNew ? std::clamp(win.x + win.w, oldSpan.x0, oldSpan.x1) : oldSpan.x1;
-    RepaintRun(win, py, oldSpan.x0, cut0);
-    RepaintRun(win, py, cut1, oldSpan.x1);
+    ForEachOpenRun(aboveBefore, py, oldSpan.x0, oldSpan.x1, [&](int x0, int x1) {
+      RepaintRun(win, py, x0, std::min(x1, cut0));
+      RepaintRun(win, py, std::max(x0, cut1), x1);
+    });
   }
 }
 
@@ -394,45 +389,27 @@ void SimScreen::Destroy(HostWindowId id) {
   order_.erase(order_.begin() + static_cast<long>(IndexOf(*win)));
 }
 
+// Paints client pixels into the window's picture and, where the window shows
+// on the screen and no window above covers it, into the framebuffer.
 void SimScreen::Paint(HostWindowId id, int x, int y, int w, int h, const uint8_t* src, int srcStride) {
   SimWindow* win = Find(id);
   if (!win || !src) return;
-  Span s = Clip(x, y, w, h, win->w, win->h);  // client coordinates
+  const Span s = Clip(x, y, w, h, win->w, win->h);  // client coordinates
   if (s.Empty()) return;
-  if (!AnyAbove(order_, IndexOf(*win), win->x + s.x0, win->y + s.y0, s.x1 - s.x0, s.y1 - s.y0)) {
-    PaintInTheClear(*win, s.x0, s.y0, s.x1, s.y1, x, y, src, srcStride);
-    return;
-  }
-  std::vector<const SimWindow*> above;
-  for (size_t i = 0, n = IndexOf(*win); i < n; ++i) above.push_back(order_[i].get());
-  for (int cy = s.y0; cy < s.y1; ++cy) {
-    const uint8_t* row = src + static_cast<ptrdiff_t>(cy - y) * srcStride;
-    for (int cx = s.x0; cx < s.x1; ++cx) {
-      const uint8_t* px = row + static_cast<ptrdiff_t>(cx - x) * bytes_;
-      std::memcpy(&win->picture[(static_cast<size_t>(cy) * win->w + cx) * bytes_], px, bytes_);
-      int sx = win->x + cx, sy = win->y + cy;
-      if (win->visible && sx >= 0 && sy >= 0 && sx < width_ && sy < height_ && !CoveredBy(above, sx, sy))
-        std::memcpy(&screen_[(static_cast<size_t>(sy) * width_ + sx) * bytes_], px, bytes_);
-    }
-  }
-}
-
-// Paint for an area that no other window covers: whole rows into the window's
-// picture and, where it lies on the screen, into the framebuffer.
-void SimScreen::PaintInTheClear(SimWindow& win, int x0, int y0, int x1, int y1, int x, int y,
-                                const uint8_t* src, int srcStride) {
-  const Span s{x0, y0, x1, y1};  // client coordinates, clipped to the window
+  const std::vector<const SimWindow*> above =
+      Above(order_, IndexOf(*win), {win->x + s.x0, win->y + s.y0, win->x + s.x1, win->y + s.y1});
   const size_t rowBytes = static_cast<size_t>(s.x1 - s.x0) * bytes_;
   for (int cy = s.y0; cy < s.y1; ++cy) {
     const uint8_t* row = src + static_cast<ptrdiff_t>(cy - y) * srcStride + static_cast<ptrdiff_t>(s.x0 - x) * bytes_;
-    std::memcpy(&win.picture[(static_cast<size_t>(cy) * win.w + s.x0) * bytes_], row, rowBytes);
-    const int sy = win.y + cy;
-    if (!win.visible || sy < 0 || sy >= height_) continue;
-    const int sx0 = std::max(win.x + s.x0, 0), sx1 = std::min(win.x + s.x1, width_);
-    if (sx0 >= sx1) continue;
-    std::memcpy(&screen_[(static_cast<size_t>(sy) * width_ + sx0) * bytes_],
-                row + static_cast<ptrdiff_t>(sx0 - (win.x + s.x0)) * bytes_,
-                static_cast<size_t>(sx1 - sx0) * bytes_);
+    std::memcpy(&win->picture[(static_cast<size_t>(cy) * win->w + s.x0) * bytes_], row, rowBytes);
+    const int sy = win->y + cy;
+    if (!win->visible || sy < 0 || sy >= height_) continue;
+    const int sx0 = std::max(win->x + s.x0, 0), sx1 = std::min(win->x + s.x1, width_);
+    ForEachOpenRun(above, sy, sx0, sx1, [&](int x0, int x1) {
+      std::memcpy(&screen_[(static_cast<size_t>(sy) * width_ + x0) * bytes_],
+                  row + static_cast<ptrdiff_t>(x0 - (win->x + s.x0)) * bytes_,
+                  static_cast<size_t>(x1 - x0) * bytes_);
+    });
   }
 }
 

@@ -68,10 +68,6 @@ class SimScreen {
   };
   void Change(SimWindow& win, Geometry next, Stacking stacking);
   void Restack(SimWindow& win, Stacking stacking);
-  // Row-by-row forms of Change and Paint for when no window above overlaps.
-  void ChangeInTheClear(SimWindow& win, int oldX0, int oldY0, int oldX1, int oldY1);
-  void PaintInTheClear(SimWindow& win, int x0, int y0, int x1, int y1, int x, int y,
-                       const uint8_t* src, int srcStride);
   void RepaintRun(const SimWindow& win, int py, int x0, int x1);
   const uint8_t* Beneath(const SimWindow& win, int px, int py) const;
   size_t IndexOf(const SimWindow& win) const;
@@ -83,7 +79,6 @@ class SimScreen {
   uint8_t palette_[256][3] = {};
   std::vector<std::unique_ptr<SimWindow>> order_;  // top first
   HostWindowId nextId_ = 1;
-  std::vector<uint8_t> scratch_;
 };
 
 // The colours an 8-bit display starts with: the 20 static colours of Windows

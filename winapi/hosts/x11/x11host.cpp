@@ -18,6 +18,8 @@
 #include <ctime>
 #include <set>
 
+#include "trace.h"
+
 namespace winapi {
 
 namespace {
@@ -64,19 +66,6 @@ int x11OnIOError(Display* d) {
   for (X11Host* h : x11Hosts)
     if (h->dpy() == d) h->MarkDead();
   std::exit(0);
-}
-
-void x11JsonString(FILE* f, std::string_view s) {
-  std::fputc('"', f);
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\')
-      std::fprintf(f, "\\%c", c);
-    else if (c < 0x20)
-      std::fprintf(f, "\\u%04x", c);
-    else
-      std::fputc(c, f);
-  }
-  std::fputc('"', f);
 }
 
 }  // namespace
@@ -211,18 +200,10 @@ void X11Host::Trace(const char* event, std::initializer_list<TraceField> fields)
 }
 
 void X11Host::WriteTrace(uint32_t t, const char* event, std::initializer_list<TraceField> fields) {
-  std::fprintf(trace_, "{\"t\":%u,\"ev\":", t);
-  x11JsonString(trace_, event);
-  for (const TraceField& f : fields) {
-    std::fputc(',', trace_);
-    x11JsonString(trace_, f.name);
-    std::fputc(':', trace_);
-    if (f.isText)
-      x11JsonString(trace_, f.text);
-    else
-      std::fprintf(trace_, "%lld", f.number);
-  }
-  std::fputs("}\n", trace_);
+  std::string line;
+  FormatTraceLine(line, t, event, fields);
+  line += '\n';
+  std::fputs(line.c_str(), trace_);
   std::fflush(trace_);
 }
 

@@ -174,7 +174,7 @@ class X11Host final : public Host {
                        int hotY) override;
 
   bool PlaySound(const uint8_t* wave, uint32_t size, std::string_view name) override;
-  bool StartProgram(const std::vector<std::string>& argv, std::string_view commandLine) override;
+  bool StartProgram(const std::vector<std::string>& argv) override;
   bool ClassesRootValue(std::string_view keyPath, std::string& value) override;
   bool ClassesRootWritable() override;
 

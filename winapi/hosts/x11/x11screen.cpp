@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "rgb565.h"
+
 
 namespace winapi {
 
@@ -80,9 +82,7 @@ void x11ToHost(const X11Format& f, const XImage* img, int sx, int sy, int w, int
       unsigned c[3];
       for (int i = 0; i < 3; i++) c[i] = x11To8((p & f.mask[i]) >> f.shift[i], f.bits[i]);
       if (B == 2) {
-        unsigned v = (c[0] >> 3) << 11 | (c[1] >> 2) << 5 | c[2] >> 3;
-        d[0] = uint8_t(v);
-        d[1] = uint8_t(v >> 8);
+        StoreRgb565(d, Rgb565(c[0], c[1], c[2]));
       } else {
         d[0] = uint8_t(c[2]);
         d[1] = uint8_t(c[1]);
@@ -107,10 +107,10 @@ void x11FromHost(const X11Format& f, XImage* img, int dx, int dy, int w, int h,
     for (int x = 0; x < w; x++, s += B) {
       unsigned c[3];
       if (B == 2) {
-        unsigned v = s[0] | s[1] << 8;
-        c[0] = ((v >> 11) * 255 + 15) / 31;
-        c[1] = ((v >> 5 & 63) * 255 + 31) / 63;
-        c[2] = ((v & 31) * 255 + 15) / 31;
+        const Rgb888 rgb = Rgb565Colour(LoadRgb565(s));
+        c[0] = rgb.r;
+        c[1] = rgb.g;
+        c[2] = rgb.b;
       } else {
         c[0] = s[2];
         c[1] = s[1];

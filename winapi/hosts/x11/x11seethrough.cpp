@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include "rgb565.h"
 #include <unordered_set>
 
 #include "gdi32/dib.h"
@@ -76,10 +78,10 @@ inline uint32_t x11HostPixel(const uint8_t* p, int bytes) {
 
 inline void x11HostRgb(const uint8_t* p, int bytes, unsigned& r, unsigned& g, unsigned& b) {
   if (bytes == 2) {
-    unsigned v = p[0] | p[1] << 8;
-    r = ((v >> 11) * 255 + 15) / 31;
-    g = ((v >> 5 & 63) * 255 + 31) / 63;
-    b = ((v & 31) * 255 + 15) / 31;
+    const Rgb888 c = Rgb565Colour(LoadRgb565(p));
+    r = c.r;
+    g = c.g;
+    b = c.b;
   } else {
     r = p[2];
     g = p[1];

@@ -304,7 +304,7 @@ bool X11Host::ClassesRootWritable() { return false; }
 
 // Starts the program in its own session with default signal handling; the
 // child is reaped in WaitEvent.
-bool X11Host::StartProgram(const std::vector<std::string>& argv, std::string_view) {
+bool X11Host::StartProgram(const std::vector<std::string>& argv) {
   if (dead_ || argv.empty() || argv[0].empty()) return false;
   ReapChildren();
   std::vector<char*> args;

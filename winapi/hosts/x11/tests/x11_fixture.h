@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hosts/x11/x11host.h"
+#include "rgb565.h"
 #include "testkit/xserver.h"
 
 namespace winapi {
@@ -36,9 +37,8 @@ inline Picture FromLayer(const uint8_t* b, int w, int h, int bpp) {
     if (bpp == 4) {
       p.pixels[size_t(i)] = testkit::Rgb(b[2], b[1], b[0]);
     } else {
-      const unsigned v = b[0] | b[1] << 8;
-      p.pixels[size_t(i)] = testkit::Rgb(int(v >> 11) * 255 / 31, int(v >> 5 & 63) * 255 / 63,
-                                         int(v & 31) * 255 / 31);
+      const Rgb888 c = Rgb565Colour(LoadRgb565(b));
+      p.pixels[size_t(i)] = testkit::Rgb(c.r, c.g, c.b);
     }
   }
   return p;
@@ -51,8 +51,7 @@ inline std::vector<uint8_t> LayerBytes(const Picture& p, int bpp) {
     if (bpp == 4) {
       b[0] = uint8_t(bl), b[1] = uint8_t(g), b[2] = uint8_t(r), b[3] = 0;
     } else {
-      const unsigned v = (r * 31 + 127) / 255 << 11 | (g * 63 + 127) / 255 << 5 | (bl * 31 + 127) / 255;
-      b[0] = uint8_t(v), b[1] = uint8_t(v >> 8);
+      StoreRgb565(b, Rgb565(r, g, bl));
     }
     b += bpp;
   }

@@ -155,11 +155,11 @@ TEST_F(X11Test, ProgramsStartWithTheirArgumentsAsGiven) {
   fs::path dir = fs::path(testing::TempDir()) / ("spawn" + std::to_string(getpid()));
   fs::create_directories(dir);
   fs::path file = dir / "$HOME and `spaces`";
-  EXPECT_TRUE(host().StartProgram({"touch", file.string()}, "touch"));
+  EXPECT_TRUE(host().StartProgram({"touch", file.string()}));
   for (int i = 0; i < 100 && !fs::exists(file); i++) Pump(20);
   EXPECT_TRUE(fs::exists(file));
-  EXPECT_FALSE(host().StartProgram({"/nonexistent/kibbo-no-such-program"}, "x"));
-  EXPECT_FALSE(host().StartProgram({}, ""));
+  EXPECT_FALSE(host().StartProgram({"/nonexistent/kibbo-no-such-program"}));
+  EXPECT_FALSE(host().StartProgram({}));
   fs::remove_all(dir);
 }
 
@@ -260,7 +260,7 @@ TEST_F(X11SoundTest, TraceWritesJsonLines) {
       << lines[0];
   EXPECT_TRUE(std::regex_match(
       lines[1],
-      std::regex(R"(\{"t":\d+,"ev":"messageBox","text":"say \\"hi\\"\\u000a","caption":"Rusko說"\})")))
+      std::regex(R"(\{"t":\d+,"ev":"messageBox","text":"say \\"hi\\"\\n","caption":"Rusko說"\})")))
       << lines[1];
   EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(\{"t":\d+,"ev":"sound","name":"BARK"\})")))
       << lines[2];
