@@ -184,7 +184,7 @@ Pet* DesktopTest::StartPet(const std::string& program, const std::vector<std::st
       [&] {
         const Rect r = Geometry(p->window);
         return p->trace->FindIf([&](const Json& l) {
-          return l.value("ev", "") == "SetWindowPos" && r == RectOf(l);
+          return l.value("ev", "") == "SetWindowPos" && r == ToRoot(RectOf(l));
         }) >= 0;
       },
       10000);
@@ -236,10 +236,13 @@ bool DesktopTest::Grab(Pet& pet) {
   const Rect r = Geometry(pet.window);
   int cx = r.x + r.w / 2, cy = r.y + r.h / 2;
   const int dx = cx < kWidth / 2 ? 12 : -12, dy = cy < kHeight / 2 ? 8 : -8;
+  const int s = scale_;
   Rect held;
   auto hangs = [&] {
+    // The cursor as the program sees it, back in root pixels.
+    const int px = origin_.x + (cx - origin_.x) / s * s, py = origin_.y + (cy - origin_.y) / s * s;
     held = Geometry(pet.window);
-    return held.y == cy - kMargin && std::abs(held.x + held.w / 2 - cx) <= 1;
+    return held.y == py - s * kMargin && std::abs(held.x + held.w / 2 - px) <= s;
   };
   // Each step waits until the pet hangs from the cursor where it went, so
   // every held tick sees one pull of 12 pixels however slowly the machine runs.
