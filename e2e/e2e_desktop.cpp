@@ -246,11 +246,17 @@ bool DesktopTest::Grab(Pet& pet) {
   };
   // Each step waits until the pet hangs from the cursor where it went, so
   // every held tick sees one pull of 12 pixels however slowly the machine runs.
+  // Xwayland now and then drops a warp of the pointer: the move is sent again
+  // when the cursor the pet reads has not come.
   for (int i = 0; i < steps; i++) {
     cx += dx;
     cy += dy;
-    Xdo({"mousemove", Str(cx), Str(cy)});
-    if (!Eventually(hangs, 3000))
+    bool hung = false;
+    for (int attempt = 0; attempt < 3 && !hung; attempt++) {
+      Xdo({"mousemove", Str(cx), Str(cy)});
+      hung = Eventually(hangs, 1500);
+    }
+    if (!hung)
       return ::testing::AssertionFailure() << "step " << i + 1 << ": cursor at " << cx << ","
                                            << cy << ", window at " << held;
   }
