@@ -42,6 +42,9 @@ run:
 	@$(MAKE) --no-print-directory kibbo
 	@scripts/run-pet
 
+# The tests: the native preset's (sanitized unit and scenario tests), the
+# Windows build's under Wine, and the release kibbo that users run, which the
+# X11 end-to-end tests and the package checks start (build/release/kibbo).
 test: build-native build-windows
 	@$(MAKE) --no-print-directory kibbo
 	ctest --preset native

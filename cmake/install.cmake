@@ -20,9 +20,6 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${KIBBO_DIST}/windows/README.txt.in)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
-  if(NOT TARGET kibbo)
-    return()
-  endif()
   # Windows readers expect CRLF line ends.
   configure_file(${KIBBO_DIST}/windows/README.txt.in ${KIBBO_DIST_OUT}/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${KIBBO_DIST_OUT}/LICENSE.txt COPYONLY)
@@ -35,10 +32,6 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   set(CPACK_PACKAGE_FILE_NAME kibbo-${PROJECT_VERSION}-windows)
   set(CPACK_STRIP_FILES OFF)  # kibbo.exe is linked without symbols already
   include(CPack)
-  return()
-endif()
-
-if(NOT TARGET kibbo)
   return()
 endif()
 

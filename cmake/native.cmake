@@ -61,44 +61,33 @@ add_dependencies(kibbo_res_embed kibbo_res)
 set(KIBBO_LAYER_DIRS kernel32 user32 gdi32 advapi32 winmm)
 set(KIBBO_LAYER_SOURCES)
 foreach(dir ${KIBBO_LAYER_DIRS})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/winapi/${dir}/*.cpp)
+  kibbo_glob_required(srcs "the layer's winapi/${dir}/ folder" ${CMAKE_SOURCE_DIR}/winapi/${dir}/*.cpp)
   list(APPEND KIBBO_LAYER_SOURCES ${srcs})
 endforeach()
-file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/winapi/*.cpp)
+kibbo_glob_required(srcs "the layer's winapi/ folder" ${CMAKE_SOURCE_DIR}/winapi/*.cpp)
 list(APPEND KIBBO_LAYER_SOURCES ${srcs})
 
 # The reader of compiled .res files stands alone: the resource tests use it
 # without the rest of the layer.
 set(KIBBO_RESFILE_SOURCE ${CMAKE_SOURCE_DIR}/winapi/kernel32/resfile.cpp)
 list(REMOVE_ITEM KIBBO_LAYER_SOURCES ${KIBBO_RESFILE_SOURCE})
-if(EXISTS ${KIBBO_RESFILE_SOURCE})
-  add_library(kibbo_resfile STATIC ${KIBBO_RESFILE_SOURCE})
-  target_include_directories(kibbo_resfile PUBLIC ${CMAKE_SOURCE_DIR}/winapi)
-endif()
+kibbo_require_file(${KIBBO_RESFILE_SOURCE})
+add_library(kibbo_resfile STATIC ${KIBBO_RESFILE_SOURCE})
+target_include_directories(kibbo_resfile PUBLIC ${CMAKE_SOURCE_DIR}/winapi)
 
-if(KIBBO_LAYER_SOURCES)
-  add_library(winapi_core STATIC ${KIBBO_LAYER_SOURCES})
-  target_include_directories(winapi_core PUBLIC ${CMAKE_SOURCE_DIR}/winapi/include
-                                                ${CMAKE_SOURCE_DIR}/winapi)
-  if(TARGET kibbo_resfile)
-    target_link_libraries(winapi_core PUBLIC kibbo_resfile)
-  endif()
-endif()
-if(EXISTS ${CMAKE_SOURCE_DIR}/winapi/layer.cmake)
-  include(${CMAKE_SOURCE_DIR}/winapi/layer.cmake)
-endif()
-if(EXISTS ${CMAKE_SOURCE_DIR}/winapi/hosts/x11/x11.cmake)
-  include(${CMAKE_SOURCE_DIR}/winapi/hosts/x11/x11.cmake)
-endif()
+add_library(winapi_core STATIC ${KIBBO_LAYER_SOURCES})
+target_include_directories(winapi_core PUBLIC ${CMAKE_SOURCE_DIR}/winapi/include
+                                              ${CMAKE_SOURCE_DIR}/winapi)
+target_link_libraries(winapi_core PUBLIC kibbo_resfile)
+kibbo_include(${CMAKE_SOURCE_DIR}/winapi/layer.cmake)
+kibbo_include(${CMAKE_SOURCE_DIR}/winapi/hosts/x11/x11.cmake)
 
 # --- The program -------------------------------------------------------------
-if(KIBBO_PROGRAM_SOURCES AND TARGET winapi_core)
-  add_library(kibbo_program OBJECT ${KIBBO_PROGRAM_SOURCES})
-  target_include_directories(kibbo_program PUBLIC ${CMAKE_SOURCE_DIR})
-  target_compile_options(kibbo_program PRIVATE ${KIBBO_PROGRAM_FLAGS})
-  target_compile_definitions(kibbo_program PRIVATE KIBBO_HOMEPAGE="${KIBBO_HOMEPAGE}")
-  target_link_libraries(kibbo_program PUBLIC winapi_core)
-endif()
+add_library(kibbo_program OBJECT ${KIBBO_PROGRAM_SOURCES})
+target_include_directories(kibbo_program PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(kibbo_program PRIVATE ${KIBBO_PROGRAM_FLAGS})
+target_compile_definitions(kibbo_program PRIVATE KIBBO_HOMEPAGE="${KIBBO_HOMEPAGE}")
+target_link_libraries(kibbo_program PUBLIC winapi_core)
 
 # The loops every drawn tick runs (the colour-key blend, bitmap rows, block
 # transfers, the X11 pixel copies) are built for speed where the rest is built
@@ -112,20 +101,21 @@ if(CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
 endif()
 
 # --- Tests -------------------------------------------------------------------
-# kibbo_test(NAME DIR... [LIBS lib...]): one GoogleTest binary from DIR/tests/*.cpp.
+# kibbo_test(NAME DIRS DIR... [LIBS lib...] [LABELLED SUITE LABEL]): one
+# GoogleTest binary from DIR/tests/*.cpp. Every DIR must hold tests: a renamed
+# folder is a configure error, never a suite that quietly stops running.
+# LABELLED gives the tests of one suite a CTest label (ctest -L LABEL runs
+# them, -LE LABEL leaves them out), and a check that the suite is still there.
 function(kibbo_test name)
   if(NOT KIBBO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "DIRS;LIBS;LABELLED" ${ARGN})
   set(srcs)
   foreach(dir ${T_DIRS})
-    file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/tests/*.cpp)
+    kibbo_glob_required(s "${dir}/tests/, the tests of ${name}" ${CMAKE_SOURCE_DIR}/${dir}/tests/*.cpp)
     list(APPEND srcs ${s})
   endforeach()
-  if(NOT srcs)
-    return()
-  endif()
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/winapi)
   target_compile_definitions(${name} PRIVATE
@@ -133,27 +123,36 @@ function(kibbo_test name)
     KIBBO_RES_PATH="${KIBBO_RES}")
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_dependencies(${name} kibbo_res)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  if(NOT T_LABELLED)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
+    return()
+  endif()
+  list(GET T_LABELLED 0 suite)
+  list(GET T_LABELLED 1 label)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-${suite}.*"
                        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "${suite}.*"
+                       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS ${label})
+  # A suite that was renamed or emptied would otherwise just stop running.
+  add_test(NAME ${label}.suite_${suite}_is_there
+           COMMAND ${name} --gtest_list_tests --gtest_filter=${suite}.*)
+  set_tests_properties(${label}.suite_${suite}_is_there PROPERTIES
+    LABELS ${label} PASS_REGULAR_EXPRESSION "(^|\n)${suite}\\.\n  [A-Za-z]")
 endfunction()
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/resources/tests.cmake)
-  include(${CMAKE_SOURCE_DIR}/resources/tests.cmake)
-endif()
-if(EXISTS ${CMAKE_SOURCE_DIR}/winapi/tests.cmake)
-  include(${CMAKE_SOURCE_DIR}/winapi/tests.cmake)
-endif()
-include(${CMAKE_SOURCE_DIR}/cmake/program.cmake)
-if(KIBBO_TESTS AND EXISTS ${CMAKE_SOURCE_DIR}/wine/wine-tests.cmake)
-  include(${CMAKE_SOURCE_DIR}/wine/wine-tests.cmake)
-endif()
-
-# The art generator reproduces the committed art byte for byte.
 if(KIBBO_TESTS)
-  find_package(Python3 COMPONENTS Interpreter REQUIRED)
-  include(${CMAKE_SOURCE_DIR}/dist/tests.cmake)
+  kibbo_include(${CMAKE_SOURCE_DIR}/resources/tests.cmake)
+  kibbo_include(${CMAKE_SOURCE_DIR}/winapi/tests.cmake)
 endif()
-if(KIBBO_TESTS AND Python3_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/tools/artgen/artgen.py)
+kibbo_include(${CMAKE_SOURCE_DIR}/cmake/program.cmake)
+if(KIBBO_TESTS)
+  kibbo_include(${CMAKE_SOURCE_DIR}/wine/wine-tests.cmake)
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  kibbo_include(${CMAKE_SOURCE_DIR}/dist/tests.cmake)
+  # The art generator reproduces the committed art byte for byte.
+  kibbo_require_file(${CMAKE_SOURCE_DIR}/tools/artgen/artgen.py)
   add_test(NAME art.regenerates_committed_files
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/artgen/artgen.py --check
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})

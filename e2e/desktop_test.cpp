@@ -25,7 +25,7 @@ TEST_P(PetOnDesktop, AppearsInTheBandMovesAndLeavesTheDesktopAlone) {
   ASSERT_NO_FATAL_FAILURE(StartDesktop(GetParam()));
   // Clocks that seed a life which starts walking within two seconds (see
   // desktops_test.cpp), so the check of its moves never waits on a long sit.
-  Pet* pet = StartPet(SanitizedProgram(),
+  Pet* pet = StartPet(ReleaseProgram(),
                       {"KIBBO_X11_TICKCOUNT=5000", "KIBBO_X11_UTC=2026-01-01T00:07:20Z"});
   ASSERT_TRUE(pet);
 

@@ -11,17 +11,10 @@
 
 namespace e2e {
 
-namespace {
-
-std::string FromEnvironment(const char* fallback) {
+std::string ReleaseProgram() {
   if (const char* p = std::getenv("KIBBO_E2E_PROGRAM"); p && *p) return p;
-  return fallback;
+  return KIBBO_E2E_RELEASE;
 }
-
-}  // namespace
-
-std::string SanitizedProgram() { return FromEnvironment(KIBBO_E2E_SANITIZED); }
-std::string ReleaseProgram() { return FromEnvironment(KIBBO_E2E_RELEASE); }
 
 const Rect DesktopTest::kPlainWindow = {700, 150, 200, 130};
 const Rect DesktopTest::kLogo = {120, 430, 160, 160};
@@ -157,7 +150,7 @@ Pet* DesktopTest::StartPet(const std::string& program, const std::vector<std::st
   pet->trace = std::make_unique<Trace>(name + ".jsonl");
   pet->log = name + ".log";
   if (!std::filesystem::exists(program)) {
-    ADD_FAILURE() << program << " is missing: build it first (make test does)";
+    ADD_FAILURE() << program << " is missing: build it first (make kibbo; make test does)";
     return nullptr;
   }
   std::vector<std::string> all = {"DISPLAY=" + server_->display(),
@@ -230,8 +223,11 @@ bool DesktopTest::Grab(Pet& pet) {
         [&] { return pet.trace->FindIf([](const Json& l) { return IsFrame(l, "SHACK"); }, from) >= 0; },
         3000);
     if (grabbed) return true;
-    Xdo({"mouseup", "1"});  // it walked off under the cursor: try again where it is now
-    SleepMs(300);
+    // It walked off under the cursor: let go, and try again where its next
+    // placement puts it.
+    const size_t missed = pet.trace->Lines().size();
+    Xdo({"mouseup", "1"});
+    Eventually([&] { return pet.trace->Find("SetWindowPos", Json::object(), missed) >= 0; }, 3000);
   }
   return false;
 }
@@ -240,22 +236,31 @@ bool DesktopTest::Grab(Pet& pet) {
   const Rect r = Geometry(pet.window);
   int cx = r.x + r.w / 2, cy = r.y + r.h / 2;
   const int dx = cx < kWidth / 2 ? 12 : -12, dy = cy < kHeight / 2 ? 8 : -8;
+  const int s = scale_;
+  Rect held;
+  auto hangs = [&] {
+    // The cursor as the program sees it, back in root pixels.
+    const int px = origin_.x + (cx - origin_.x) / s * s, py = origin_.y + (cy - origin_.y) / s * s;
+    held = Geometry(pet.window);
+    return held.y == py - s * kMargin && std::abs(held.x + held.w / 2 - px) <= s;
+  };
+  // Each step waits until the pet hangs from the cursor where it went, so
+  // every held tick sees one pull of 12 pixels however slowly the machine runs.
+  // Xwayland now and then drops a warp of the pointer: the move is sent again
+  // when the cursor the pet reads has not come.
   for (int i = 0; i < steps; i++) {
     cx += dx;
     cy += dy;
-    Xdo({"mousemove", Str(cx), Str(cy)});
-    SleepMs(100);
+    bool hung = false;
+    for (int attempt = 0; attempt < 3 && !hung; attempt++) {
+      Xdo({"mousemove", Str(cx), Str(cy)});
+      hung = Eventually(hangs, 1500);
+    }
+    if (!hung)
+      return ::testing::AssertionFailure() << "step " << i + 1 << ": cursor at " << cx << ","
+                                           << cy << ", window at " << held;
   }
-  Rect held;
-  const int s = scale_, px = origin_.x + (cx - origin_.x) / s * s, py = origin_.y + (cy - origin_.y) / s * s;
-  if (Eventually(
-          [&] {
-            held = Geometry(pet.window);
-            return held.y == py - s * kMargin && std::abs(held.x + held.w / 2 - px) <= s;
-          },
-          3000))
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "cursor at " << cx << "," << cy << ", window at " << held;
+  return ::testing::AssertionSuccess();
 }
 
 // --- Screen -------------------------------------------------------------------------------

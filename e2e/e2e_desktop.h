@@ -23,9 +23,8 @@ using testkit::Process;
 using testkit::Rect;
 using testkit::SleepMs;
 
-// The kibbo the tests run: the build with sanitizers, and the release build
-// users run. KIBBO_E2E_PROGRAM in the environment names another for both.
-std::string SanitizedProgram();
+// The kibbo every test runs: the release build that users run and `make run`
+// starts. KIBBO_E2E_PROGRAM in the environment names another.
 std::string ReleaseProgram();
 
 // The trace that a kibbo writes (KIBBO_TRACE), read as it grows.
@@ -95,8 +94,9 @@ class DesktopTest : public ::testing::Test {
   // is what it shows.
   void StartBareDesktop(Desktop kind);
   // Starts `program` with its trace (and `env`, NAME=value) and waits until
-  // its window shows where the pet placed it; null (and a failure) when not.
-  Pet* StartPet(const std::string& program = SanitizedProgram(),
+  // its window shows where the pet placed it; null (and a failure) when not,
+  // a missing program included.
+  Pet* StartPet(const std::string& program = ReleaseProgram(),
                 const std::vector<std::string>& env = {});
   // Pet windows on the screen now: top-level windows that carry the pet mark.
   std::vector<Window> PetWindows();
@@ -107,10 +107,10 @@ class DesktopTest : public ::testing::Test {
   // the grab; false when it never does.
   bool Grab(Pet& pet);
   // Pulls a grabbed pet `steps` times 12 pixels sideways and 8 up or down
-  // (towards the middle of the screen), then waits until it hangs from the
-  // cursor: held ticks come every 80 or 100 ms, and the window settles with
-  // its top edge a margin above the cursor, centred on it (the margin and
-  // the centre in the program's pixels, `scale_` root pixels each).
+  // (towards the middle of the screen), waiting after each step until it
+  // hangs from the cursor: the next held tick (every 80 or 100 ms) puts the
+  // window's top edge a margin above the cursor, centred on it (the margin
+  // and the centre in the program's pixels, `scale_` root pixels each).
   ::testing::AssertionResult PullAndHang(Pet& pet, int steps);
   Sample Take(Window pet);
   Picture Capture() { return server_->Shoot(); }

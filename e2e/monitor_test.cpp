@@ -29,7 +29,7 @@ TEST_P(PetOnAMonitor, ThePetLivesOnThePrimaryMonitor) {
   ASSERT_NO_FATAL_FAILURE(SetMonitor("*Main", kPrimary));
   scale_ = GetParam();
   origin_ = kPrimary;
-  Pet* pet = StartPet(SanitizedProgram(), {"KIBBO_SCALE=" + Str(scale_), "KIBBO_X11_TICKCOUNT=5000",
+  Pet* pet = StartPet(ReleaseProgram(), {"KIBBO_SCALE=" + Str(scale_), "KIBBO_X11_TICKCOUNT=5000",
                                            "KIBBO_X11_UTC=2026-01-01T00:07:20Z"});
   ASSERT_TRUE(pet);
   const Json& start = pet->trace->Lines().at(0);

@@ -95,7 +95,7 @@ class PetAtAScale : public DesktopTest, public ::testing::WithParamInterface<int
     scale_ = GetParam();
     std::vector<std::string> env = kWalkingSoon;
     env.push_back("KIBBO_SCALE=" + Str(scale_));
-    return StartPet(SanitizedProgram(), env);
+    return StartPet(ReleaseProgram(), env);
   }
 };
 

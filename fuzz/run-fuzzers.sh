@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds the fuzz targets with clang's libFuzzer (and ASan, UBSan) into
 # BUILD_DIR/fuzz and runs each for SECONDS (20 by default), starting from the
-# seeds in fuzz/seeds. Exits 77 (a skip for CTest) when clang or its fuzzer
-# runtime is missing. Usage: fuzz/run-fuzzers.sh BUILD_DIR [SECONDS]
+# seeds in fuzz/seeds. Fails, saying what to install, when clang or its
+# fuzzer runtime is missing. Usage: fuzz/run-fuzzers.sh BUILD_DIR [SECONDS]
 set -eu
 
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,14 +13,14 @@ cxx=${FUZZ_CXX:-clang++}
 mkdir -p "$out"
 
 if ! command -v "$cxx" >/dev/null 2>&1; then
-  echo "fuzz: skipped, $cxx is not installed"
-  exit 77
+  echo "fuzz: FAILED, $cxx is not installed (scripts/install-deps test installs clang)" >&2
+  exit 1
 fi
 printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' >"$out/probe.cpp"
 if ! "$cxx" -fsanitize=fuzzer "$out/probe.cpp" -o "$out/probe" >"$out/probe.log" 2>&1; then
-  echo "fuzz: skipped, $cxx has no libFuzzer runtime (libclang-rt-dev):"
-  cat "$out/probe.log"
-  exit 77
+  echo "fuzz: FAILED, $cxx has no libFuzzer runtime (scripts/install-deps test installs libclang-rt-dev):" >&2
+  cat "$out/probe.log" >&2
+  exit 1
 fi
 
 flags="-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -Wall -Wextra -Werror"

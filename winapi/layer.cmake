@@ -19,11 +19,12 @@ target_link_libraries(winapi_core PUBLIC ${CMAKE_DL_LIBS})
 
 # The simulated desktop serves the tests and kibbo-sim only.
 if(KIBBO_TESTS)
-  file(GLOB KIBBO_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/winapi/hosts/sim/*.cpp)
+  kibbo_glob_required(KIBBO_SIM_SOURCES "the simulated desktop's winapi/hosts/sim/ folder"
+                      ${CMAKE_SOURCE_DIR}/winapi/hosts/sim/*.cpp)
   add_library(winapi_sim STATIC ${KIBBO_SIM_SOURCES})
   target_include_directories(winapi_sim PUBLIC ${CMAKE_SOURCE_DIR}/winapi)
   target_link_libraries(winapi_sim PUBLIC winapi_core PNG::PNG nlohmann_json::nlohmann_json)
 endif()
 
 # main() goes in as an object, so that the linker never drops it.
-include(${CMAKE_SOURCE_DIR}/winapi/entry/entry.cmake)
+kibbo_include(${CMAKE_SOURCE_DIR}/winapi/entry/entry.cmake)

@@ -8,7 +8,7 @@ set(KIBBO_WINE_SCRIPTS ${CMAKE_SOURCE_DIR}/wine)
 
 find_program(KIBBO_MINGW_CXX i686-w64-mingw32-g++ REQUIRED)
 find_program(KIBBO_MINGW_OBJDUMP i686-w64-mingw32-objdump REQUIRED)
-include(${CMAKE_SOURCE_DIR}/testkit/testkit.cmake)
+kibbo_include(${CMAKE_SOURCE_DIR}/testkit/testkit.cmake)
 
 # Helpers shared by the native checks: the probe, over the test kit (child
 # processes, the screen, pictures).
@@ -70,7 +70,8 @@ foreach(depth 16 24)
     --wine -- ${KIBBO_WINDOWS_BUILD_DIR}/wine/kibbo_wine_program_tests.exe)
 endforeach()
 
-# The pet, end to end. One run of the whole binary: its tests share one pet.
+# The pet, end to end: one run of the whole binary in one session; each test
+# starts and ends a pet of its own.
 add_executable(wine_e2e_tests ${KIBBO_WINE_SCRIPTS}/e2e/pet_on_wine_test.cpp)
 target_link_libraries(wine_e2e_tests PRIVATE wine_e2e_support GTest::gtest GTest::gtest_main)
 kibbo_wine_session_test(wine.pet_end_to_end 24 -- $<TARGET_FILE:wine_e2e_tests>)

@@ -3,6 +3,7 @@
 // from the tick count and WinMain's later re-seed from the time of day.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,11 +46,30 @@ TEST(PetRecord, ConstructorSetsItsFieldsAndDrawsThreeTimesFromTheTickCount) {
     EXPECT_EQ(pet.targetX, x);
     EXPECT_EQ(pet.targetY, y);
     EXPECT_EQ(pet.timerId, id);
-    EXPECT_TRUE(pet.targetX >= 0 && pet.targetX < 500 && pet.targetY >= 0 && pet.targetY < 400 &&
-                pet.timerId >= 0 && pet.timerId < 1024);
     // Exactly three draws: the generator goes on from the fourth.
     EXPECT_EQ(RandomNext(), rule.Next());
   }
+}
+
+// Whatever the tick count, the first target lies in 0..499 x 0..399 and the
+// timer id in 0..1023: checked straight on the program over tick counts
+// spread across the whole range, none of them compared with the rule above.
+TEST(PetRecord, ConstructorTargetAndTimerIdStayInTheirRangesForAnyTickCount) {
+  int widest[3] = {0, 0, 0};
+  for (uint32_t tickCount = 7; tickCount < 0xF0000000u; tickCount += 0x0FFFFFFBu) {
+    program::ResetProgram(R"({"tickCount": )" + std::to_string(tickCount) + "}");
+    SCOPED_TRACE("tickCount " + std::to_string(tickCount));
+    EXPECT_TRUE(pet.targetX >= 0 && pet.targetX < 500) << pet.targetX;
+    EXPECT_TRUE(pet.targetY >= 0 && pet.targetY < 400) << pet.targetY;
+    EXPECT_TRUE(pet.timerId >= 0 && pet.timerId < 1024) << pet.timerId;
+    widest[0] = std::max(widest[0], pet.targetX);
+    widest[1] = std::max(widest[1], pet.targetY);
+    widest[2] = std::max(widest[2], pet.timerId);
+  }
+  // Not stuck low: over these sixteen tick counts each reaches past half its range.
+  EXPECT_GE(widest[0], 250);
+  EXPECT_GE(widest[1], 200);
+  EXPECT_GE(widest[2], 512);
 }
 
 // Start-up re-seeds with minute * 60 + second of the UTC time; the hour, day

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +41,21 @@ TEST(Generator, FollowsTheRuleForAnySeed) {
     RandomSeed(seed);
     const std::vector<int> draws = petdrive::Draws(1000);
     EXPECT_EQ(draws, petdrive::ReferenceDraws(seed, 1000)) << "seed " << seed;
-    for (int d : draws) ASSERT_TRUE(d >= 0 && d <= 32767) << "seed " << seed;
   }
+}
+
+// Straight on the program, past the draws compared with the rule: every draw
+// lies in 0 .. 32767, and the draws reach both ends of that range.
+TEST(Generator, DrawsSpanExactlyZeroTo32767) {
+  RandomSeed(12345);
+  petdrive::Draws(1000);  // on past the stretch that the rule is compared over
+  int least = 32767, most = 0;
+  for (int i = 0; i < 400000; ++i) {
+    const int d = RandomNext();
+    ASSERT_TRUE(d >= 0 && d <= 32767) << "draw " << i << " is " << d;
+    least = std::min(least, d);
+    most = std::max(most, d);
+  }
+  EXPECT_EQ(least, 0);
+  EXPECT_EQ(most, 32767);
 }

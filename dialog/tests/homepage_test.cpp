@@ -67,10 +67,16 @@ std::string WithHost(std::string command, const std::string& host) {
   return command;
 }
 
+// The host the launch ends in is the one the build configured (KIBBO_HOMEPAGE),
+// not whatever the program happens to append.
+TEST(OpenHomePage, AppendsTheConfiguredHomePageHost) {
+  const std::string host = KIBBO_CONFIGURED_HOMEPAGE;
+  ASSERT_FALSE(host.empty());
+  EXPECT_EQ(ProgramHomePage(), host);
+}
+
 TEST(OpenHomePage, StartsTheCutOpenCommandOfTheHtmClass) {
-  const std::string host = ProgramHomePage();
-  EXPECT_FALSE(host.empty());
-  EXPECT_EQ(host.find(' '), std::string::npos) << host;
+  const std::string host = KIBBO_CONFIGURED_HOMEPAGE;
   const std::string quoted = R"("C:\b\web.exe" "%1")";
   auto registry = [](const std::string& cls, const std::string& command) {
     return json({{"registry", {{".htm", cls}, {cls + "\\shell\\open\\command", command}}}});

@@ -157,7 +157,7 @@ TEST(OptionsDialog, QuitEndsTheProgramWithOneQuitMessage) {
 TEST(OptionsDialog, QuitEndsTheProcessWithExitCodeZero) {
   namespace fs = std::filesystem;
   const fs::path program = fs::path(KIBBO_BINARY_DIR) / "kibbo-sim";
-  if (!fs::exists(program)) GTEST_SKIP() << program << " is not built";
+  ASSERT_TRUE(fs::exists(program)) << program << " is not built (building dialog_tests builds it)";
   json s = Opened(10000);
   Click(s, 1200, QUIT_BUTTON);
   const fs::path dir = fs::path(KIBBO_BINARY_DIR) / "test-runs";
@@ -205,7 +205,7 @@ TEST(OptionsDialog, EachPressOfTheLogoStartsOneLaunch) {
   s["registry"] = {{".htm", "htmlfile"}, {"htmlfile\\shell\\open\\command", "\"C:\\b\\web.exe\" \"%1\""}};
   Click(s, 1200, LOGO_BUTTON);
   Click(s, 1300, LOGO_BUTTON);
-  const std::string host = ProgramHomePage();
+  const std::string host = KIBBO_CONFIGURED_HOMEPAGE;
   bool open = false;
   RunScenario(s, [&] { At(1400, [&] { open = ShowingDialog() != nullptr && dialogOpen == 1; }); });
   EXPECT_TRUE(open) << "the dialog stays open";

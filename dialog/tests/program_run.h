@@ -85,8 +85,8 @@ inline void ClickPet(json& scenario, uint64_t t, const char* button = "right", u
   scenario["events"].push_back({{"t", t + hold}, {"release", button}});
 }
 
-// The host name the program appends, as the build named it: what an empty
-// open command turns into, after its two spaces.
+// The host name the program really appends: what an empty open command turns
+// into, after its two spaces (the tests hold it to KIBBO_CONFIGURED_HOMEPAGE).
 inline std::string ProgramHomePage() {
   sim::Reset(json({{"registry", {{".htm", "h"}, {"h\\shell\\open\\command", ""}}}}).dump());
   OpenHomePage();

@@ -1,7 +1,7 @@
 // kibbo.exe for real, under Wine on the session's Xvfb, looked at and driven the
 // way a person and another program would: screenshots, xdotool clicks and
-// probe.exe. One pet lives through the whole file; the tests run in the order
-// written, from start-up to Quit. Start with PetSession, then the tests.
+// probe.exe. Each test starts a pet of its own and ends it, so none depends on
+// what another left behind (Quit included). Start with PetSession, then PetOnWine.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,13 +45,10 @@ Snapshot Grab(testkit::XClient& x, const std::string& windowName) {
   return shot;
 }
 
-// The one running pet, with the desktop as it was before the pet started.
+// The session's screen, with the desktop as it was before any pet started.
 struct PetSession {
   std::unique_ptr<testkit::XClient> screen;  // the session's Xvfb
   Picture desktop;
-  testkit::Process pet;
-  bool started = false;
-  std::string log = ShotsDir() + "/kibbo.log";
   std::string error;  // why the session could not start
 
   static PetSession& Get() {
@@ -81,9 +78,6 @@ struct PetSession {
     // window uncovers it, as a desktop would; then what the server made of it.
     s.screen->ShowDesktop(testkit::DesktopPattern(s.screen->Width(), s.screen->Height()));
     s.desktop = s.screen->ReadRoot();
-    std::filesystem::remove(s.log);
-    s.started = StartWindows(s.pet, KibboExe(), s.log);
-    if (!s.started) s.error = "cannot start wine " + KibboExe();
     return s;
   }
 };
@@ -148,14 +142,34 @@ ProbeAnswer OpenDialog() {
   return dialog;
 }
 
+// Each test's own pet: started before it, shown (the first probe that found
+// it is `first`), and ended after it, until no pet window is left.
 class PetOnWine : public ::testing::Test {
  protected:
   void SetUp() override {
     PetSession& s = PetSession::Get();
     ASSERT_TRUE(s.error.empty()) << s.error;
-    ASSERT_TRUE(s.started);
+    log = ShotsDir() + "/kibbo-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+    std::filesystem::remove(log);
+    ASSERT_TRUE(StartWindows(pet, KibboExe(), log)) << "cannot start wine " << KibboExe();
+    first = Probe("pet", 30000);
+    ASSERT_TRUE(first.found) << "no visible Zibbert window within 30 s; see " << log << "\n"
+                             << first.raw;
+  }
+  void TearDown() override {
+    pet.Stop();
+    ProbeAnswer left = Probe("pet");
+    for (int i = 0; i < 50 && left.found; ++i) {
+      Pause(milliseconds(200));
+      left = Probe("pet");
+    }
+    EXPECT_FALSE(left.found) << "a pet window outlived its process:\n" << left.raw;
   }
   PetSession& session() { return PetSession::Get(); }
+
+  testkit::Process pet;
+  std::string log;
+  ProbeAnswer first;
 };
 
 TEST(WineLocale, AnsiCodePageIs950AndTheDialogFaceIsSubstituted) {
@@ -165,9 +179,7 @@ TEST(WineLocale, AnsiCodePageIs950AndTheDialogFaceIsSubstituted) {
 }
 
 TEST_F(PetOnWine, StartsAsOneZibbertWindowMarked78OfFrameSizePlus8) {
-  ProbeAnswer pet = Probe("pet", 30000);
-  ASSERT_TRUE(pet.found) << "no visible Zibbert window within 30 s; see " << session().log << "\n"
-                         << pet.raw;
+  const ProbeAnswer& pet = first;
   EXPECT_EQ(pet.Value("class"), "Zibbert");
   EXPECT_EQ(pet.Value("classword"), "78") << "class word 0 carries the pet mark";
   EXPECT_EQ(pet.Value("count"), "1");
@@ -313,7 +325,7 @@ TEST_F(PetOnWine, QuitEndsWithExitCodeZeroAndRestoresTheDesktop) {
   ASSERT_NE(dialog.ControlById(kQuit), nullptr) << dialog.raw;
 
   ClickControl(*dialog.ControlById(kQuit));
-  std::optional<int> exitCode = s.pet.Wait(15000);
+  std::optional<int> exitCode = pet.Wait(15000);
   ASSERT_TRUE(exitCode) << "kibbo.exe still runs 15 s after Quit";
   EXPECT_EQ(*exitCode, 0);
 

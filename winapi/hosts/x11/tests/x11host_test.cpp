@@ -8,38 +8,73 @@
 namespace winapi {
 namespace {
 
+// Seconds since 1970 of the fields of a HostTime (UTC).
+time_t SecondsOf(const HostTime& t) {
+  tm u{};
+  u.tm_year = t.year - 1900;
+  u.tm_mon = t.month - 1;
+  u.tm_mday = t.day;
+  u.tm_hour = t.hour;
+  u.tm_min = t.minute;
+  u.tm_sec = t.second;
+  return timegm(&u);
+}
+
+// The real-time clock in whole seconds and the monotonic one in ms, as the
+// test reads them around a call of the host's.
+time_t RealSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ts.tv_sec;
+}
+uint64_t MonotonicMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
+}
+
+// The host's time lies between two reads of the system clock around it, so a
+// minute, hour or day that turns over in between cannot make it fail; its
+// fields are one consistent date (the day of the week is that date's).
 TEST_F(X11Test, SystemTimeIsUtcNow) {
   Start();
-  time_t now = time(nullptr);
-  HostTime t = host().SystemTime();
+  const time_t before = RealSeconds();
+  const HostTime t = host().SystemTime();
+  const time_t after = RealSeconds();
+  const time_t at = SecondsOf(t);
+  EXPECT_GE(at, before);
+  EXPECT_LE(at, after);
   tm u;
-  gmtime_r(&now, &u);
-  EXPECT_EQ(t.year, u.tm_year + 1900);
-  EXPECT_EQ(t.month, u.tm_mon + 1);
-  EXPECT_EQ(t.day, u.tm_mday);
+  gmtime_r(&at, &u);
   EXPECT_EQ(t.dayOfWeek, u.tm_wday);
-  EXPECT_EQ(t.hour, u.tm_hour);
-  EXPECT_LE(std::abs(t.minute * 60 + t.second - (u.tm_min * 60 + u.tm_sec)), 2);
+  EXPECT_EQ(t.day, u.tm_mday) << "a field out of its range";
+  EXPECT_EQ(t.hour, u.tm_hour) << "a field out of its range";
+  EXPECT_GE(t.milliseconds, 0);
   EXPECT_LT(t.milliseconds, 1000);
 }
 
-// KIBBO_X11_TICKCOUNT and KIBBO_X11_UTC set the clocks at the start; they run on.
+// KIBBO_X11_TICKCOUNT and KIBBO_X11_UTC set the clocks at the start; they run
+// on from there, by no more than the time that passed around the start.
 TEST_F(X11Test, ClocksStartWhereTheEnvironmentSays) {
   setenv("KIBBO_X11_TICKCOUNT", "4000000000", 1);
   setenv("KIBBO_X11_UTC", "2026-12-12T12:34:56Z", 1);
+  const time_t realBefore = RealSeconds();
+  const uint64_t msBefore = MonotonicMs();
   Start();
   unsetenv("KIBBO_X11_TICKCOUNT");
   unsetenv("KIBBO_X11_UTC");
-  uint32_t tick = host().TickCount();
-  HostTime t = host().SystemTime();
-  EXPECT_LT(tick - 4000000000u, 2000u);
+  const uint32_t tick = host().TickCount();
+  const HostTime t = host().SystemTime();
+  const uint64_t msPassed = MonotonicMs() - msBefore;
+  const time_t secondsPassed = RealSeconds() - realBefore;
+  EXPECT_LE(tick - 4000000000u, msPassed);
   EXPECT_EQ(t.year, 2026);
   EXPECT_EQ(t.month, 12);
   EXPECT_EQ(t.day, 12);
   EXPECT_EQ(t.dayOfWeek, 6);  // a Saturday
-  EXPECT_EQ(t.hour, 12);
-  EXPECT_LE(t.minute * 60 + t.second - (34 * 60 + 56), 2);
-  EXPECT_GE(t.minute * 60 + t.second - (34 * 60 + 56), 0);
+  const time_t set = SecondsOf({2026, 12, 6, 12, 12, 34, 56, 0});
+  EXPECT_GE(SecondsOf(t), set);
+  EXPECT_LE(SecondsOf(t), set + secondsPassed) << "the clock ran on from where it was set";
 }
 
 Host* dyingHost;
