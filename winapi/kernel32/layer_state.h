@@ -17,9 +17,4 @@ void ResetLayerState();
 // layer never dangle and no destructor runs in an unknown order.
 void ResetHandlesKeepStock();
 
-// Makes SetTimer fail beyond `limit` live timers, or on every call after the
-// first `failAfter` calls (-1: never), so that tests can reach the program's
-// failure paths. The sim host sets both from its scenario.
-void ConfigureTimerFailures(int limit, int failAfter);
-
 }  // namespace winapi

@@ -4,6 +4,7 @@
 // one is ever pending per timer. Start at TakeDueTimer.
 #include <algorithm>
 
+#include "hosts/sim/sim_failures.h"
 #include "kernel32/layer_state.h"
 #include "user32/user_internal.h"
 

@@ -12,14 +12,9 @@
 #include <sstream>
 
 #include "handles.h"
+#include "hosts/sim/sim_failures.h"
 #include "hosts/sim/sim_messagebox.h"
-#include "kernel32/layer_state.h"
 #include "kernel32/process.h"
-
-namespace winapi {
-// The resource names the program's module hides from now on (kernel32/resources.cpp).
-void HideProgramResources(const std::vector<std::string>& names);
-}  // namespace winapi
 
 namespace winapi::sim {
 
@@ -223,6 +218,17 @@ bool SimHost::AnswerMessageBox(uint64_t target, InputEvent& event) {
   return true;
 }
 
+// The test API keeps every message box, and the box is answered for the
+// scenario in time unless the scenario does it first.
+void SimHost::MessageBoxOpened(std::string_view text, std::string_view caption) {
+  RecordMessageBox(std::string(text), std::string(caption));
+  answerDue_.push_back(now_ + scenario_.messageBoxAnswerMs);
+}
+
+void SimHost::MessageBoxClosed() {
+  if (!answerDue_.empty()) answerDue_.pop_back();
+}
+
 void SimHost::CursorPos(int& x, int& y) {
   x = cursorX_;
   y = cursorY_;
@@ -319,18 +325,6 @@ void SimHost::Trace(const char* event, std::initializer_list<TraceField> fields)
     else AppendNumber(line, f.number);
   }
   line += '}';
-  // The test API keeps every message box from its trace line, and the box
-  // is answered for the scenario in time unless the scenario does it first.
-  if (std::strcmp(event, "messageBox") == 0) {
-    std::string_view text, caption;
-    for (const TraceField& f : fields) {
-      if (std::strcmp(f.name, "text") == 0) text = f.text;
-      if (std::strcmp(f.name, "caption") == 0) caption = f.text;
-    }
-    RecordMessageBox(std::string(text), std::string(caption));
-    answerDue_.push_back(now_ + scenario_.messageBoxAnswerMs);
-  }
-  if (std::strcmp(event, "messageBoxAnswer") == 0 && !answerDue_.empty()) answerDue_.pop_back();
   if (traceFile_) {
     std::fwrite(line.data(), 1, line.size(), traceFile_);
     std::fputc('\n', traceFile_);
