@@ -1,4 +1,7 @@
 # Tests of the Win32 layer: one binary over the simulated desktop, with the
 # real resource set linked in.
+if(KIBBO_TESTS)
+  include(${CMAKE_SOURCE_DIR}/testkit/testkit.cmake)  # pictures, for the dialog's font worlds
+endif()
 kibbo_test(winapi_tests DIRS winapi/kernel32 winapi/user32 winapi/gdi32 winapi/advapi32 winapi/winmm winapi/hosts/sim
-           LIBS winapi_sim winapi_core kibbo_res_embed)
+           LIBS winapi_sim winapi_core kibbo_res_embed kibbo_testkit)
