@@ -19,6 +19,14 @@ constexpr int CLASS_EXTRA_BYTES = 2;          // one class word, for PET_CLASS_M
 constexpr int CREATE_X = 100;                 // where the window is created; Start moves it
 constexpr int CREATE_Y = 100;
 constexpr int SECONDS_PER_MINUTE = 60;        // the later seed is minute * 60 + second
+constexpr unsigned int SECONDS_PER_HOUR = 3600;  // the time-of-day seeds: 0 .. 3599
+
+// EnumWindows callback: stops at the first pet window that is not ours.
+BOOL CALLBACK FindOtherPet(HWND hWnd, LPARAM found) {
+  if (hWnd == appWindow || (GetClassWord(hWnd, 0) & 0xFFFF) != PET_CLASS_MARK) return TRUE;
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
 
 // One action to load: its frames are baseName1 .. baseNameN.
 struct ActionRow {
@@ -84,10 +92,18 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
   if (loaded) {
     pet.SetSoundMode(soundOption);
     pet.Start();
-    // Later draws continue from the time of day: 0 .. 3599.
+    // Later draws continue from the time of day: 0 .. 3599. Pets started in
+    // the same second would draw the same numbers and, each probe of one
+    // hitting the other, walk one on top of the other for good; so when
+    // another pet is already about, the process id goes into the seed too
+    // (in steps of an hour's seconds, so no two processes share a seed).
     SYSTEMTIME now{};
     GetSystemTime(&now);
-    RandomSeed(static_cast<unsigned int>(now.wMinute) * SECONDS_PER_MINUTE + now.wSecond);
+    unsigned int seed = static_cast<unsigned int>(now.wMinute) * SECONDS_PER_MINUTE + now.wSecond;
+    bool otherPet = false;
+    EnumWindows(FindOtherPet, reinterpret_cast<LPARAM>(&otherPet));
+    if (otherPet) seed += static_cast<unsigned int>(GetCurrentProcessId()) * SECONDS_PER_HOUR;
+    RandomSeed(seed);
   }
 
   // Only the quit message ends the loop; an error from GetMessageA (-1) ends it

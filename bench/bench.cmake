@@ -1,6 +1,7 @@
 # Benchmarks (Google Benchmark), built but never run as tests: figures come
 # from a release build (cmake --preset release). gdi_bench times the GDI calls
-# of a tick; kibbo_bench times Pet::BlendFrame and one whole compose step.
+# of a tick; kibbo_bench times Pet::BlendFrame and one whole compose step;
+# x11_scale_bench times the X11 host's enlarging of a paint at a scale.
 find_package(benchmark QUIET)
 if(benchmark_FOUND AND TARGET winapi_sim AND TARGET winapi_core)
   add_executable(gdi_bench ${CMAKE_SOURCE_DIR}/bench/gdi_bench.cpp)
@@ -16,3 +17,10 @@ if(benchmark_FOUND AND TARGET winapi_sim AND TARGET winapi_core)
   endif()
 endif()
 
+
+if(benchmark_FOUND AND TARGET winapi_x11 AND TARGET winapi_core)
+  add_executable(x11_scale_bench ${CMAKE_SOURCE_DIR}/bench/scale_bench.cpp)
+  target_link_libraries(x11_scale_bench PRIVATE winapi_x11 winapi_core winapi_x11 kibbo_res_embed
+                                                benchmark::benchmark)
+  add_dependencies(x11_scale_bench kibbo_res)
+endif()

@@ -15,7 +15,8 @@ if(TARGET kibbo)
   target_compile_definitions(e2e_tests PRIVATE
     KIBBO_E2E_SANITIZED="$<TARGET_FILE:kibbo>"
     KIBBO_E2E_RELEASE="${KIBBO_E2E_PROGRAM}"
-    KIBBO_E2E_PICTURES="${CMAKE_BINARY_DIR}/e2e-pictures")
+    KIBBO_E2E_PICTURES="${CMAKE_BINARY_DIR}/e2e-pictures"
+    KIBBO_E2E_FRAMES="${CMAKE_SOURCE_DIR}/resources/frames")
   target_link_libraries(e2e_tests PRIVATE kibbo_testkit nlohmann_json::nlohmann_json
                                           GTest::gtest GTest::gtest_main)
   # Each sample scans whole screens: optimised even in the debug build.

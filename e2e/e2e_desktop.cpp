@@ -191,7 +191,7 @@ Pet* DesktopTest::StartPet(const std::string& program, const std::vector<std::st
       [&] {
         const Rect r = Geometry(p->window);
         return p->trace->FindIf([&](const Json& l) {
-          return l.value("ev", "") == "SetWindowPos" && r == RectOf(l);
+          return l.value("ev", "") == "SetWindowPos" && r == ToRoot(RectOf(l));
         }) >= 0;
       },
       10000);
@@ -247,10 +247,11 @@ bool DesktopTest::Grab(Pet& pet) {
     SleepMs(100);
   }
   Rect held;
+  const int s = scale_, px = origin_.x + (cx - origin_.x) / s * s, py = origin_.y + (cy - origin_.y) / s * s;
   if (Eventually(
           [&] {
             held = Geometry(pet.window);
-            return held.y == cy - kMargin && std::abs(held.x + held.w / 2 - cx) <= 1;
+            return held.y == py - s * kMargin && std::abs(held.x + held.w / 2 - px) <= s;
           },
           3000))
     return ::testing::AssertionSuccess();

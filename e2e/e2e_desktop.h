@@ -109,7 +109,8 @@ class DesktopTest : public ::testing::Test {
   // Pulls a grabbed pet `steps` times 12 pixels sideways and 8 up or down
   // (towards the middle of the screen), then waits until it hangs from the
   // cursor: held ticks come every 80 or 100 ms, and the window settles with
-  // its top edge a margin above the cursor, centred on it.
+  // its top edge a margin above the cursor, centred on it (the margin and
+  // the centre in the program's pixels, `scale_` root pixels each).
   ::testing::AssertionResult PullAndHang(Pet& pet, int steps);
   Sample Take(Window pet);
   Picture Capture() { return server_->Shoot(); }
@@ -119,6 +120,14 @@ class DesktopTest : public ::testing::Test {
   // after exposures); false with the count of differing pixels otherwise.
   bool ScreenBecomesReference(int timeoutMs, int& differing);
   const std::string& dir() const { return dir_; }
+  // A rectangle of the program's screen on the root: the pets started after
+  // these are set see a screen `scale_` times smaller that starts at `origin_`.
+  Rect ToRoot(const Rect& program) const {
+    return {origin_.x + scale_ * program.x, origin_.y + scale_ * program.y, scale_ * program.w,
+            scale_ * program.h};
+  }
+  int scale_ = 1;
+  Rect origin_ = {0, 0, 0, 0};
 
   std::unique_ptr<testkit::XServer> server_;
   Picture reference_;

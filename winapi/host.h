@@ -59,6 +59,7 @@ class Host {
 
   // --- Time and input -------------------------------------------------------
   virtual uint32_t TickCount() = 0;  // milliseconds, wraps like GetTickCount
+  virtual uint32_t ProcessId() = 0;
   virtual HostTime SystemTime() = 0;
   // Waits for the next input event, or until the tick count reaches `deadline`
   // when `hasDeadline`. Returns false when the deadline came first.
@@ -100,6 +101,9 @@ class Host {
   virtual uint16_t ClassMarkOf(HostWindowId id) = 0;
   // True for windows this process created.
   virtual bool IsOwnWindow(HostWindowId id) = 0;
+  // Every top-level window of every process, ours included, topmost first, as
+  // the display holds them now.
+  virtual std::vector<HostWindowId> TopLevelWindows() = 0;
   // The cursor shown over a window: 32x32, 1 bit, AND and XOR masks as in a
   // Windows cursor image (top-down rows of 4 bytes), hot spot in pixels.
   virtual void SetWindowCursor(HostWindowId id, const uint8_t* andMask, const uint8_t* xorMask,

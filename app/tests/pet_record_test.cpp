@@ -75,3 +75,31 @@ TEST(PetRecord, StartUpReseedsFromTheMinuteAndSecond) {
 }
 
 }  // namespace
+
+// With another pet window already about (class word 0 is 78), the process id
+// joins the seed, in steps of 3600 so no two processes share one; a window
+// without the mark, or no window, leaves the seed as the time of day alone.
+TEST(PetRecord, StartUpSeedTakesTheProcessIdOnlyBesideAnotherPet) {
+  struct Case {
+    const char* windows;
+    uint32_t processId;
+    uint32_t seed;
+  } cases[] = {
+      {"[]", 4000, 2096},
+      {"[]", 4001, 2096},
+      {R"([{"x": 900, "y": 700, "w": 56, "h": 40, "classWord": 77}])", 4000, 2096},
+      {R"([{"x": 900, "y": 700, "w": 56, "h": 40, "classWord": 78}])", 4000, 2096 + 4000u * 3600u},
+      {R"([{"x": 900, "y": 700, "w": 56, "h": 40, "classWord": 78}])", 4001, 2096 + 4001u * 3600u},
+      // A large id wraps the seed round 2^32 like any unsigned sum.
+      {R"([{"x": 0, "y": 0, "w": 8, "h": 8, "classWord": 0}, {"x": 900, "y": 700, "w": 56, "h": 40, "classWord": 78}])",
+       4194304, 2096 + 4194304u * 3600u},
+  };
+  for (const Case& c : cases) {
+    const std::string scenario = std::string(R"({"utc": "2026-12-12T12:34:56Z", "windows": )") +
+                                 c.windows + R"(, "processId": )" + std::to_string(c.processId) + "}";
+    program::ResetProgram(scenario);
+    ASSERT_EQ(program::StartProgram(), 0) << scenario;
+    ASSERT_NE(pet.currentFrame, nullptr) << scenario << ": the pet did not start";
+    EXPECT_EQ(Draws(20), ReferenceDraws(c.seed, 20)) << scenario;
+  }
+}

@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/tests/sim_run.h"
 #include "testkit/pet_facts.h"
@@ -95,6 +98,34 @@ TEST_F(ScenarioRun, QuitButtonEndsTheProgram) {
   EXPECT_EQ(run.Of("quit")[0]["t"], 1500);
   EXPECT_TRUE(ReadFile(dir / "start.png") == ReadFile(dir / "exit.png"))
       << "the screen at exit differs from the start";
+}
+
+// Two pets started in the same second: beside another pet the process id
+// parts their ways (different places over the run), while a lone pet's life
+// does not depend on its process id at all.
+TEST_F(ScenarioRun, PetsStartedTogetherPartWaysAndALonePetKeepsItsSeed) {
+  auto places = [](const simrun::Run& run) {
+    std::vector<std::pair<int, int>> out;
+    for (const nlohmann::json& e : run.Of("SetWindowPos")) out.emplace_back(e["x"], e["y"]);
+    return out;
+  };
+  auto run = [&](const char* name, const std::string& windows, int processId) {
+    simrun::Run r = simrun::RunKibboSim(
+        name, R"({"utc": "2026-12-12T12:34:56Z", "until": 20000, "windows": )" + windows +
+                  R"(, "processId": )" + std::to_string(processId) + "}");
+    EXPECT_TRUE(r.error.empty()) << r.error;
+    EXPECT_EQ(r.exitCode, 0) << name;
+    return places(r);
+  };
+  const std::string other = R"([{"x": 960, "y": 720, "w": 56, "h": 40, "classWord": 78}])";
+  const auto a = run("together-a", other, 4000), b = run("together-b", other, 4001);
+  ASSERT_GT(a.size(), 10u);
+  ASSERT_GT(b.size(), 10u);
+  size_t same = 0;
+  for (size_t i = 1; i < std::min(a.size(), b.size()); ++i) same += a[i] == b[i];
+  EXPECT_LT(same, std::min(a.size(), b.size()) / 2) << "the two pets kept to the same places";
+
+  EXPECT_EQ(run("alone-a", "[]", 4000), run("alone-b", "[]", 4001));
 }
 
 }  // namespace

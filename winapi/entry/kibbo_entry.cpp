@@ -4,8 +4,9 @@
 // constructor, with glibc's (argc, argv, envp). Linked into kibbo only:
 // kibbo-sim and the tests read their arguments their own way.
 // --help, --version and --autostart end the process here without a display;
-// --desktop is handed to the X11 host as KIBBO_DESKTOP. The program still gets
-// its whole command line in WinMain's lpCmdLine.
+// --desktop, --scale and --monitor are handed to the X11 host as KIBBO_DESKTOP,
+// KIBBO_SCALE and KIBBO_MONITOR. The program still gets its whole command
+// line in WinMain's lpCmdLine.
 #include <unistd.h>
 
 #include <climits>
@@ -85,8 +86,10 @@ __attribute__((constructor(101))) void KibboCommandLine(int argc, char** argv, c
     case KibboOptions::Autostart:
       std::exit(SetAutostart(options));
     case KibboOptions::Run:
-      // The X11 host reads its presentation from here when it opens.
+      // The X11 host reads its presentation, scale and monitor from here when it opens.
       if (!options.desktop.empty()) setenv("KIBBO_DESKTOP", options.desktop.c_str(), 1);
+      if (!options.scale.empty()) setenv("KIBBO_SCALE", options.scale.c_str(), 1);
+      if (!options.monitor.empty()) setenv("KIBBO_MONITOR", options.monitor.c_str(), 1);
       break;
   }
 }

@@ -15,16 +15,22 @@ namespace {
 // The table is constant-initialised: it is read before any ordinary static
 // initialiser has run, so nothing in it may need one.
 struct OptionRow {
+  enum Kind { Flag, Choice, Scale, Name };
   std::string_view name;         // without the leading "--"
-  std::string_view values[2];    // both empty: the option takes no value
-  bool TakesValue() const { return !values[0].empty(); }
+  Kind kind;
+  std::string_view values[2];    // a Choice's two values
+  bool TakesValue() const { return kind != Flag; }
 };
 
+constexpr int kMaxScale = 16;  // as the X11 host takes it (KIBBO_SCALE)
+
 constexpr OptionRow kOptions[] = {
-    {"help", {}},
-    {"version", {}},
-    {"desktop", {"see-through", "copy"}},  // the X11 host's two presentations
-    {"autostart", {"on", "off"}},
+    {"help", OptionRow::Flag, {}},
+    {"version", OptionRow::Flag, {}},
+    {"desktop", OptionRow::Choice, {"see-through", "copy"}},  // the X11 host's two presentations
+    {"scale", OptionRow::Scale, {}},    // every pixel of the program's drawn N x N
+    {"monitor", OptionRow::Name, {}},   // the RandR monitor the program's screen is
+    {"autostart", OptionRow::Choice, {"on", "off"}},
 };
 
 const OptionRow* FindOption(std::string_view name) {
@@ -33,8 +39,31 @@ const OptionRow* FindOption(std::string_view name) {
   return nullptr;
 }
 
+// What an option takes, as its messages say it.
 std::string Choices(const OptionRow& row) {
-  return std::string(row.values[0]) + " or " + std::string(row.values[1]);
+  switch (row.kind) {
+    case OptionRow::Scale: return "a whole number from 1 to " + std::to_string(kMaxScale);
+    case OptionRow::Name: return "a monitor's name (xrandr --listmonitors)";
+    default: return std::string(row.values[0]) + " or " + std::string(row.values[1]);
+  }
+}
+
+bool Accepts(const OptionRow& row, std::string_view value) {
+  switch (row.kind) {
+    case OptionRow::Flag: return true;
+    case OptionRow::Choice: return value == row.values[0] || value == row.values[1];
+    case OptionRow::Name: return !value.empty() && value[0] != '-';
+    case OptionRow::Scale: {
+      if (value.empty() || value.size() > 2 || value[0] == '0') return false;
+      int n = 0;
+      for (char c : value) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+      }
+      return n >= 1 && n <= kMaxScale;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -72,22 +101,26 @@ KibboOptions ParseKibboOptions(const std::vector<std::string>& args) {
       if (i + 1 == args.size()) return fail("option '" + shown + "' needs a value: " + Choices(*row));
       value = args[++i];
     }
-    if (row->TakesValue()) {
-      if (value != row->values[0] && value != row->values[1])
-        return fail("option '" + shown + "' takes " + Choices(*row) + ", not '" + std::string(value) + "'");
-    }
+    if (row->TakesValue() && !Accepts(*row, value))
+      return fail("option '" + shown + "' takes " + Choices(*row) + ", not '" + std::string(value) + "'");
     if (name == "help") {
       help = true;
     } else if (name == "version") {
       version = true;
     } else if (name == "desktop") {
       out.desktop = value;
+    } else if (name == "scale") {
+      out.scale = value;
+    } else if (name == "monitor") {
+      out.monitor = value;
     } else if (name == "autostart") {
       autostart = true;
       out.autostartOn = value == "on";
     }
   }
   if (!out.desktop.empty()) out.run.push_back("--desktop=" + out.desktop);
+  if (!out.scale.empty()) out.run.push_back("--scale=" + out.scale);
+  if (!out.monitor.empty()) out.run.push_back("--monitor=" + out.monitor);
   out.action = help        ? KibboOptions::Help
                : version   ? KibboOptions::Version
                : autostart ? KibboOptions::Autostart
@@ -104,8 +137,13 @@ std::string KibboUsage() {
          "Options:\n"
          "  --desktop=see-through  the desktop shows through around the dog (the default)\n"
          "  --desktop=copy         the dog's window shows a copy of the desktop under it\n"
-         "  --autostart on         start Kibbo whenever you log in (with the --desktop\n"
-         "                         given here), through ~/.config/autostart/kibbo.desktop\n"
+         "  --scale=N              draw every pixel of the dog N x N (1 to 16; by default\n"
+         "                         from the desktop's Xft.dpi, dpi/96 rounded)\n"
+         "  --monitor=NAME         live on this monitor (xrandr --listmonitors; by\n"
+         "                         default the primary one)\n"
+         "  --autostart on         start Kibbo whenever you log in (with the --desktop,\n"
+         "                         --scale and --monitor given here), through\n"
+         "                         ~/.config/autostart/kibbo.desktop\n"
          "  --autostart off        stop starting Kibbo at login\n"
          "  -h, --help             show this help and exit\n"
          "  --version              show the version and exit\n";

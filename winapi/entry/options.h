@@ -11,6 +11,8 @@ struct KibboOptions {
   enum Action { Run, Help, Version, Autostart, Error };
   Action action = Run;
   std::string desktop;           // "see-through" or "copy"; empty when not given
+  std::string scale;             // a whole number from 1 to 16, as given; empty when not given
+  std::string monitor;           // a RandR monitor's name; empty when not given
   bool autostartOn = false;      // for Autostart: write the entry (true) or remove it
   std::vector<std::string> run;  // the options a started pet keeps (for the autostart entry)
   std::string error;             // for Error: one line, without the program name

@@ -122,7 +122,7 @@ using namespace winapi;
 
 HANDLE WINAPI GetCurrentProcess(void) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
 
-DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
+DWORD WINAPI GetCurrentProcessId(void) { return TheHost().ProcessId(); }
 
 LPSTR WINAPI GetCommandLineA(void) {
   static std::string* line = [] {

@@ -114,6 +114,21 @@ HWND WINAPI WindowFromPoint(POINT point) {
   return OwnWindow(hwnd) ? ChildAtPoint(hwnd, point.x, point.y) : hwnd;
 }
 
+// Our own top-level windows are answered with their handles, another
+// process's with a proxy whose class word 0 is its mark. Windows of ours that
+// this layer no longer knows (on their way out) are left out.
+BOOL WINAPI EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
+  if (!proc) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  for (HostWindowId id : TheHost().TopLevelWindows()) {
+    HWND hwnd = WindowOfHost(id);
+    if (hwnd && !proc(hwnd, lParam)) return FALSE;
+  }
+  return TRUE;
+}
+
 BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom) {
   if (!rect) return FALSE;
   *rect = {left, top, right, bottom};

@@ -2,7 +2,8 @@
 // with no display, its exit codes and messages; the autostart entry written
 // for a binary in an awkward folder, checked by desktop-file-validate and
 // started by GLib's launcher; and entry_probe, which shows that the program's
-// static initialisers already see KIBBO_DESKTOP and WinMain the whole line.
+// static initialisers already see KIBBO_DESKTOP, KIBBO_SCALE and KIBBO_MONITOR
+// and WinMain the whole line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -60,10 +61,14 @@ TEST_F(KibboProcess, AnswersEachOptionAndMistakeWithoutADisplay) {
       {{"--autostart"}, 2, "", "kibbo: option '--autostart' needs a value: on or off\n" + usage},
       {{"--autostart", "maybe"}, 2, "", "kibbo: option '--autostart' takes on or off, not 'maybe'\n" + usage},
       {{"--version=1"}, 2, "", "kibbo: option '--version' takes no value\n" + usage},
+      {{"--scale=0"}, 2, "", "kibbo: option '--scale' takes a whole number from 1 to 16, not '0'\n" + usage},
+      {{"--scale", "x2"}, 2, "", "kibbo: option '--scale' takes a whole number from 1 to 16, not 'x2'\n" + usage},
+      {{"--monitor"}, 2, "", "kibbo: option '--monitor' needs a value: a monitor's name (xrandr --listmonitors)\n" + usage},
       // Accepted options still need a display to start the pet.
       {{}, 1, "", noDisplay},
       {{"--desktop=copy"}, 1, "", noDisplay},
       {{"--desktop", "see-through"}, 1, "", noDisplay},
+      {{"--scale=2", "--monitor=DP-1"}, 1, "", noDisplay},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -86,7 +91,7 @@ TEST_F(KibboProcess, AutostartEntryStartsTheSameProgramFromAnAwkwardFolder) {
   fs::copy_file(KIBBO_PROGRAM, program);
   std::string entry = dir_ + "/conf/autostart/kibbo.desktop";
 
-  ProcessResult on = Run(program, {"--desktop", "copy", "--autostart", "on"}, Env());
+  ProcessResult on = Run(program, {"--desktop", "copy", "--scale", "2", "--autostart", "on"}, Env());
   ASSERT_EQ(on.exitCode, 0) << on.err;
   EXPECT_EQ(on.out, "Kibbo starts when you log in (" + entry + ").\n");
   EXPECT_EQ(on.err, "");
@@ -109,7 +114,7 @@ TEST_F(KibboProcess, AutostartEntryStartsTheSameProgramFromAnAwkwardFolder) {
   ProcessResult launch = Run(KIBBO_GIO, {"launch", entry}, Env());
   EXPECT_EQ(launch.exitCode, 0) << launch.err;
   for (int i = 0; i < 500 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(ReadWholeFile(record), program + "|--desktop=copy|") << text;
+  EXPECT_EQ(ReadWholeFile(record), program + "|--desktop=copy|--scale=2|") << text;
 
   ProcessResult off = Run(KIBBO_PROGRAM, {"--autostart=off"}, Env());
   EXPECT_EQ(off.exitCode, 0) << off.err;
@@ -135,7 +140,7 @@ TEST_F(KibboProcess, AutostartFallsBackToHomeAndSaysWhenItCannotWrite) {
   EXPECT_EQ(blocked.out, "");
 }
 
-TEST_F(KibboProcess, TheProgramSeesTheDesktopChoiceFromItsFirstStaticInitialiser) {
+TEST_F(KibboProcess, TheProgramSeesItsChoicesFromItsFirstStaticInitialiser) {
   struct Case {
     std::vector<std::string> args;
     std::vector<std::string> env;
@@ -147,7 +152,10 @@ TEST_F(KibboProcess, TheProgramSeesTheDesktopChoiceFromItsFirstStaticInitialiser
       {{"--desktop", "see-through"}, {}, 7, "static-init\ndesktop=see-through\ncmdline=[--desktop see-through]\n"},
       {{"--desktop=copy"}, {"KIBBO_DESKTOP=see-through"}, 7, "desktop=copy\n"},
       {{}, {"KIBBO_DESKTOP=copy"}, 7, "static-init\ndesktop=copy\ncmdline=[]\n"},
-      {{}, {}, 7, "static-init\ndesktop=(unset)\ncmdline=[]\n"},
+      {{}, {}, 7, "static-init\ndesktop=(unset)\ncmdline=[]\nscale=(unset)\nmonitor=(unset)\n"},
+      {{"--scale", "2", "--monitor=DP-1"}, {}, 7, "cmdline=[--scale 2 --monitor=DP-1]\nscale=2\nmonitor=DP-1\n"},
+      {{"--scale=3"}, {"KIBBO_SCALE=5", "KIBBO_MONITOR=L"}, 7, "scale=3\nmonitor=L\n"},
+      {{"--scale=0"}, {}, 2, ""},
       {{"--bark"}, {}, 2, ""},
       {{"--version"}, {}, 0, "kibbo " KIBBO_VERSION "\n"},
   };

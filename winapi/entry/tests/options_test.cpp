@@ -18,6 +18,7 @@ struct ParseCase {
   std::string desktop;   // for Run and Autostart
   bool autostartOn;      // for Autostart
   std::string error;     // for Error
+  std::string scale = "", monitor = "";  // for Run and Autostart
 };
 
 TEST(KibboOptions, ReadsEachOptionAndReportsEachMistake) {
@@ -47,6 +48,22 @@ TEST(KibboOptions, ReadsEachOptionAndReportsEachMistake) {
       {{"--autostart", "yes"}, A::Error, "", false, "option '--autostart' takes on or off, not 'yes'"},
       {{"--version=2"}, A::Error, "", false, "option '--version' takes no value"},
       {{"--help", "--bark"}, A::Error, "", false, "unknown option '--bark'"},
+      {{"--scale=2"}, A::Run, "", false, "", "2"},
+      {{"--scale", "16", "--monitor", "DP-1"}, A::Run, "", false, "", "16", "DP-1"},
+      {{"--scale=3", "--scale=1"}, A::Run, "", false, "", "1"},
+      {{"--monitor=HDMI-A-0", "--desktop=copy"}, A::Run, "copy", false, "", "", "HDMI-A-0"},
+      {{"--scale=2", "--monitor=L", "--autostart=on"}, A::Autostart, "", true, "", "2", "L"},
+      {{"--scale"}, A::Error, "", false, "option '--scale' needs a value: a whole number from 1 to 16"},
+      {{"--scale=0"}, A::Error, "", false, "option '--scale' takes a whole number from 1 to 16, not '0'"},
+      {{"--scale=-2"}, A::Error, "", false, "option '--scale' takes a whole number from 1 to 16, not '-2'"},
+      {{"--scale=17"}, A::Error, "", false, "option '--scale' takes a whole number from 1 to 16, not '17'"},
+      {{"--scale=99999999999"}, A::Error, "", false, "option '--scale' takes a whole number from 1 to 16, not '99999999999'"},
+      {{"--scale=1.5"}, A::Error, "", false, "option '--scale' takes a whole number from 1 to 16, not '1.5'"},
+      {{"--scale=02"}, A::Error, "", false, "option '--scale' takes a whole number from 1 to 16, not '02'"},
+      {{"--scale", "big"}, A::Error, "", false, "option '--scale' takes a whole number from 1 to 16, not 'big'"},
+      {{"--monitor"}, A::Error, "", false, "option '--monitor' needs a value: a monitor's name (xrandr --listmonitors)"},
+      {{"--monitor="}, A::Error, "", false, "option '--monitor' takes a monitor's name (xrandr --listmonitors), not ''"},
+      {{"--monitor", "--help"}, A::Error, "", false, "option '--monitor' takes a monitor's name (xrandr --listmonitors), not '--help'"},
   };
   for (const ParseCase& c : cases) {
     std::string shown;
@@ -57,6 +74,8 @@ TEST(KibboOptions, ReadsEachOptionAndReportsEachMistake) {
     EXPECT_EQ(o.error, c.error);
     if (c.action == A::Run || c.action == A::Autostart) {
       EXPECT_EQ(o.desktop, c.desktop);
+      EXPECT_EQ(o.scale, c.scale);
+      EXPECT_EQ(o.monitor, c.monitor);
     }
     if (c.action == A::Autostart) {
       EXPECT_EQ(o.autostartOn, c.autostartOn);
@@ -64,15 +83,18 @@ TEST(KibboOptions, ReadsEachOptionAndReportsEachMistake) {
   }
 }
 
-TEST(KibboOptions, AStartedPetKeepsOnlyItsDesktopChoice) {
+TEST(KibboOptions, AStartedPetKeepsOnlyItsDesktopScaleAndMonitor) {
   EXPECT_EQ(ParseKibboOptions({"--desktop", "copy", "--autostart=on"}).run,
             (std::vector<std::string>{"--desktop=copy"}));
+  EXPECT_EQ(ParseKibboOptions({"--monitor", "DP-2", "--autostart=on", "--scale", "3"}).run,
+            (std::vector<std::string>{"--scale=3", "--monitor=DP-2"}));
   EXPECT_TRUE(ParseKibboOptions({"--autostart=on"}).run.empty());
 }
 
 TEST(KibboOptions, UsageNamesEveryOptionAndTheDefaultPresentation) {
   std::string usage = KibboUsage();
-  for (const char* s : {"--desktop=see-through", "--desktop=copy", "(the default)", "--autostart on",
+  for (const char* s : {"--desktop=see-through", "--desktop=copy", "(the default)", "--scale=N",
+                        "Xft.dpi", "--monitor=NAME", "primary", "--autostart on",
                         "--autostart off", "--help", "--version", "\xe4\xb8\x8d\xe7\x8e\xa9\xe4\xba\x86"})
     EXPECT_NE(usage.find(s), std::string::npos) << s;
   EXPECT_EQ(KibboVersionLine(), "kibbo " KIBBO_VERSION "\n");

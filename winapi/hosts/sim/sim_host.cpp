@@ -278,6 +278,12 @@ bool SimHost::IsOwnWindow(HostWindowId id) {
   return w && w->own;
 }
 
+std::vector<HostWindowId> SimHost::TopLevelWindows() {
+  std::vector<HostWindowId> ids;
+  for (const auto& w : screen_.ZOrder()) ids.push_back(w->id);
+  return ids;
+}
+
 void SimHost::SetWindowCursor(HostWindowId id, const uint8_t*, const uint8_t*, int hotX, int hotY) {
   if (SimWindow* w = screen_.Find(id)) {
     w->hasCursor = true;

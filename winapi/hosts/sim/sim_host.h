@@ -24,6 +24,7 @@ class SimHost final : public Host {
   void Load(const SimScenario& scenario, std::FILE* traceFile);
 
   uint32_t TickCount() override;
+  uint32_t ProcessId() override { return scenario_.processId; }
   HostTime SystemTime() override;
   bool WaitEvent(bool hasDeadline, uint32_t deadline, InputEvent& event) override;
   void CursorPos(int& x, int& y) override;
@@ -44,6 +45,7 @@ class SimHost final : public Host {
   HostWindowId WindowAt(int x, int y) override;
   uint16_t ClassMarkOf(HostWindowId id) override;
   bool IsOwnWindow(HostWindowId id) override;
+  std::vector<HostWindowId> TopLevelWindows() override;
   void SetWindowCursor(HostWindowId id, const uint8_t* andMask, const uint8_t* xorMask, int hotX,
                        int hotY) override;
 

@@ -155,6 +155,8 @@ bool SimParseScenario(const std::string& text, SimScenario& out, std::string& er
       if (n < 0 || n > 0xffffffffLL) throw Fault{"tickCount must lie in 0..4294967295"};
       sc.tickCount = static_cast<uint32_t>(n);
     }
+    if (j.contains("processId"))
+      sc.processId = static_cast<uint32_t>(IntIn(j["processId"], "processId", 1, 0x3fffffff));
     if (j.contains("utc")) {
       if (!j["utc"].is_string() || !SimParseUtc(j["utc"].get<std::string>(), sc.utcMs))
         throw Fault{"utc must look like \"2026-12-12T12:34:56Z\""};

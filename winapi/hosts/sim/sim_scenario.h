@@ -41,6 +41,7 @@ struct SimScenario {
   // but cannot copy pixels of, for the program's unknown-depth path.
   int width = 1024, height = 768, bitsPerPixel = 32;
   uint32_t tickCount = 5000;
+  uint32_t processId = 4000;  // what GetCurrentProcessId answers
   int64_t utcMs = 1767225600000;  // 2026-01-01T00:00:00Z
   int cursorX = -1, cursorY = -1;  // -1: the centre of the screen
   std::vector<SimForeignWindow> windows;  // topmost first

@@ -1,8 +1,9 @@
-# The X11 host: winapi_x11 (Xlib with MIT-SHM from libXext, ALSA for sound)
-# and its tests, which start their own Xvfb servers. Included by native.cmake.
+# The X11 host: winapi_x11 (Xlib with MIT-SHM from libXext, RandR's monitors
+# from libXrandr, ALSA for sound) and its tests, which start their own Xvfb
+# servers. Included by native.cmake.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
-pkg_check_modules(KIBBO_X11 REQUIRED IMPORTED_TARGET x11 xext)
+pkg_check_modules(KIBBO_X11 REQUIRED IMPORTED_TARGET x11 xext xrandr)
 # ALSA is opened at the first sound (x11sound.cpp): only its headers are used.
 pkg_check_modules(KIBBO_ALSA REQUIRED alsa)
 # The tests read the cursor on the screen back through XFixes.

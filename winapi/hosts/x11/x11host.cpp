@@ -9,6 +9,7 @@
 #include <X11/extensions/shmproto.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -109,6 +110,8 @@ std::unique_ptr<X11Host> X11Host::Open(const char* displayName) {
   h->rootGc_ = XCreateGC(d, h->root_, GCSubwindowMode, &v);
   h->ProbeFormat();
   h->ChoosePresentation();
+  h->ChooseMonitor();
+  h->ChooseScale();
 
   int major, event, error;
   // KIBBO_X11_NOSHM turns shared memory off: for servers where it misbehaves,
@@ -164,6 +167,8 @@ uint32_t X11Host::TickCount() {
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return uint32_t(uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000) + tickOffset_;
 }
+
+uint32_t X11Host::ProcessId() { return uint32_t(getpid()); }
 
 HostTime X11Host::SystemTime() {
   timespec ts;
@@ -273,6 +278,7 @@ bool X11Host::WaitEvent(bool hasDeadline, uint32_t deadline, InputEvent& event) 
 // runs; true when it became an InputEvent for the layer.
 bool X11Host::Dispatch(XEvent& e, InputEvent& out) {
   TrackTopLevel(e);
+  if (view_.randr && e.type == view_.randrEvent) MonitorsChanged();  // RRScreenChangeNotify
   Handler h = e.type < LASTEvent ? kHandlers[e.type] : nullptr;
   return h && (this->*h)(e, out);
 }
@@ -300,6 +306,7 @@ bool X11Host::OnButton(XEvent& e, InputEvent& out) {
   out.x = e.xbutton.x_root;
   out.y = e.xbutton.y_root;
   SeeCursor(out.x, out.y);
+  ToProgramPoint(out.x, out.y);
   return true;
 }
 
@@ -375,15 +382,18 @@ bool X11Host::OnMapping(XEvent& e, InputEvent&) {
   return false;
 }
 
+// The pointer as the program sees it; cursorX_ and cursorY_ keep the root's.
 void X11Host::CursorPos(int& x, int& y) {
   x = cursorX_;
   y = cursorY_;
-  if (dead_) return;
-  Window r, c;
-  int wx, wy;
-  unsigned mask;
-  if (!XQueryPointer(dpy_, root_, &r, &c, &x, &y, &wx, &wy, &mask)) x = y = 0;
-  SeeCursor(x, y);
+  if (!dead_) {
+    Window r, c;
+    int wx, wy;
+    unsigned mask;
+    if (!XQueryPointer(dpy_, root_, &r, &c, &x, &y, &wx, &wy, &mask)) x = y = 0;
+    SeeCursor(x, y);
+  }
+  ToProgramPoint(x, y);
 }
 
 void X11Host::SeeCursor(int x, int y) {
@@ -403,6 +413,7 @@ void X11Host::MessageCursorPos(int& x, int& y) {
   }
   x = cursorX_;
   y = cursorY_;
+  ToProgramPoint(x, y);
 }
 
 void X11Host::Flush() {

@@ -1,6 +1,7 @@
 // The X11 host: the layer's Host served by Xlib on a real X display.
 // Start reading at X11Host below, then x11host.cpp (connection, error handlers,
-// event table, WaitEvent); x11screen, x11window, x11sound and x11shell follow.
+// event table, WaitEvent); x11screen, x11window, x11sound and x11shell follow;
+// x11monitor and x11scale map the program's screen onto the root.
 #pragma once
 #include "host.h"  // before Xlib: X.h defines None as a macro
 
@@ -62,6 +63,21 @@ struct X11SeeThrough {
   Atom cmSelection = 0;
 };
 
+// The program's screen on the X root (x11monitor.cpp, x11scale.cpp): one
+// monitor, seen at 1/scale of its size, the way Windows shows a program that
+// does not declare itself DPI-aware. A point of the program is the root's
+// origin + scale * point; every coordinate the Host takes or gives is the
+// program's, and the host's own records (X11Window, X11TopLevel) are the root's.
+struct X11View {
+  int scale = 1;
+  int x = 0, y = 0, w = 1, h = 1;  // the monitor, in root pixels
+  std::string wanted;              // the monitor asked for (KIBBO_MONITOR), "" for the primary
+  std::string name;                // the monitor shown on, "" for the whole root
+  bool randr = false;              // the server lists monitors (RandR 1.5)
+  int randrEvent = 0;
+  std::vector<uint8_t> scratch;    // an enlarged paint, a full-size read
+};
+
 // A window shown see-through keeps its picture in the layer's format and the
 // holes it last sent, so only a changed mask goes to the server.
 struct X11Holes {
@@ -111,6 +127,7 @@ class X11Host final : public Host {
   ~X11Host() override;
 
   uint32_t TickCount() override;
+  uint32_t ProcessId() override;
   HostTime SystemTime() override;
   bool WaitEvent(bool hasDeadline, uint32_t deadline, InputEvent& event) override;
   void CursorPos(int& x, int& y) override;
@@ -133,6 +150,7 @@ class X11Host final : public Host {
   HostWindowId WindowAt(int x, int y) override;
   uint16_t ClassMarkOf(HostWindowId id) override;
   bool IsOwnWindow(HostWindowId id) override;
+  std::vector<HostWindowId> TopLevelWindows() override;
   void SetWindowCursor(HostWindowId id, const uint8_t* andMask, const uint8_t* xorMask, int hotX,
                        int hotY) override;
 
@@ -142,6 +160,9 @@ class X11Host final : public Host {
   bool ClassesRootWritable() override;
 
   void Trace(const char* event, std::initializer_list<TraceField> fields) override;
+
+  // The program's screen on the root, for tests and the other parts of the host.
+  const X11View& view() const { return view_; }
 
   // Used by the process-wide X error handlers (x11host.cpp).
   Display* dpy() const { return dpy_; }
@@ -177,6 +198,25 @@ class X11Host final : public Host {
   uint32_t cursorSeenAt_ = 0;
   bool cursorSeen_ = false;
   void WriteTrace(uint32_t t, const char* event, std::initializer_list<TraceField> fields);
+
+  // The program's monitor (x11monitor.cpp) and its scale (x11scale.cpp). The
+  // public calls that take or give coordinates map them and call these, which
+  // work in root pixels.
+  void ChooseMonitor();
+  void MonitorsChanged();  // the root's size or its monitors changed
+  void ChooseScale();
+  int RootX(int x) const;  // a program point's left edge on the root
+  int RootY(int y) const;
+  int RootLength(int n) const;  // a program length on the root, clamped to X's sizes
+  void ToProgramPoint(int& x, int& y) const;  // a root point, as the program sees it
+  void ReadRoot(int x, int y, int w, int h, uint8_t* dst, int dstStride);
+  void WriteRoot(int x, int y, int w, int h, const uint8_t* src, int srcStride);
+  HostWindowId CreateRootWindow(WindowRole role, int x, int y, int w, int h);
+  void PlaceRootWindow(HostWindowId id, int x, int y, int w, int h, Stacking stacking);
+  void PaintRootWindow(HostWindowId id, int x, int y, int w, int h, const uint8_t* src,
+                       int srcStride);
+  HostWindowId RootWindowAt(int x, int y);
+  X11View view_;
 
   // Pixels (x11screen.cpp).
   void ProbeFormat();
@@ -291,6 +331,19 @@ void x11HolesMask(const uint8_t* picture, int w, int h, int bitsPerPixel, uint32
 // The mask as rectangles, row bands merged, in the order SHAPE calls YXBanded.
 void x11MaskRectangles(const std::vector<uint8_t>& mask, int w, int h,
                        std::vector<XRectangle>& rects);
+// Nearest-neighbour scaling of pictures in the layer's format (x11scale.cpp):
+// every pixel of `src` becomes a scale x scale block of `dst`, and back, the
+// top-left pixel of each block.
+void x11Enlarge(const uint8_t* src, int srcStride, int w, int h, int bytes, int scale,
+                uint8_t* dst, int dstStride);
+void x11Reduce(const uint8_t* src, int srcStride, int w, int h, int bytes, int scale,
+               uint8_t* dst, int dstStride);
+// The scale for a screen: `asked` when it is given (KIBBO_SCALE), else from
+// the X resources' Xft.dpi (rounded dpi/96), else 1; a scale that would leave
+// the program a screen smaller than its largest window becomes the largest
+// that does not. `message` tells of a bad or reduced value (one line).
+int x11ChooseScale(const char* asked, const char* resources, int width, int height,
+                   std::string& message);
 // Copies a rectangle between two images of the server's format.
 void x11CopyRect(const XImage* src, int sx, int sy, XImage* dst, int dx, int dy, int w, int h);
 

@@ -1,6 +1,6 @@
 // The X11 host's pixels: the display's format, reads and writes of the root
 // window, and MIT-SHM transfers through one reused segment.
-// Start at ProbeFormat, then ReadScreen/WriteScreen and FetchRoot/PutImage.
+// Start at ProbeFormat, then ReadRoot/WriteRoot and FetchRoot/PutImage.
 #include "x11host.h"
 
 #include <sys/ipc.h>
@@ -153,16 +153,6 @@ void X11Host::QuerySize() {
   }
 }
 
-int X11Host::ScreenWidth() {
-  QuerySize();
-  return lastWidth_;
-}
-
-int X11Host::ScreenHeight() {
-  QuerySize();
-  return lastHeight_;
-}
-
 int X11Host::BitsPerPixel() { return format_.hostBpp; }
 
 // Intersects a rectangle with the screen; (dx, dy) is where the part that
@@ -182,7 +172,7 @@ bool X11Host::ClipToScreen(int& x, int& y, int& w, int& h, int& dx, int& dy) {
   return true;
 }
 
-void X11Host::ReadScreen(int x, int y, int w, int h, uint8_t* dst, int dstStride) {
+void X11Host::ReadRoot(int x, int y, int w, int h, uint8_t* dst, int dstStride) {
   if (w <= 0 || h <= 0 || !dst) return;
   const int askedW = w, askedH = h;
   auto clear = [&] {
@@ -243,7 +233,7 @@ bool X11Host::FromRecentRead(int x, int y, int w, int h, XImage* dst, int dx, in
 
 // Paints over every window, as drawing on Windows' display context does; the
 // windows beneath repaint themselves when they are next exposed.
-void X11Host::WriteScreen(int x, int y, int w, int h, const uint8_t* src, int srcStride) {
+void X11Host::WriteRoot(int x, int y, int w, int h, const uint8_t* src, int srcStride) {
   int dx, dy;
   if (dead_ || !src || !format_.Drawn() || w <= 0 || h <= 0 || !ClipToScreen(x, y, w, h, dx, dy))
     return;

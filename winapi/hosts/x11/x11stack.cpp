@@ -113,6 +113,7 @@ void X11Host::TrackTopLevel(const XEvent& e) {
         lastWidth_ = c.width;
         lastHeight_ = c.height;
         sizeKnown_ = true;
+        MonitorsChanged();  // RandR tells of new monitors this way too
         break;
       }
       X11TopLevel* t = TopLevel(c.window);

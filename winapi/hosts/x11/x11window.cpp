@@ -1,6 +1,6 @@
 // The X11 host's windows: creation, placement without carrying pixels,
 // stacking, painting from a backing copy, the pet mark, WindowAt and cursors.
-// Start at CreateWindow and PlaceWindow; the stacking rules are in Restack.
+// Start at CreateRootWindow and PlaceRootWindow; the stacking rules are in Restack.
 #include "x11host.h"
 
 #include <X11/Xatom.h>
@@ -15,11 +15,8 @@ namespace {
 constexpr uint32_t kDesktopRecheckMs = 5000;  // how long a found desktop window is trusted
 constexpr int kMaxSide = 32767;               // X's limit for a window's width and height
 
-unsigned char x11ReverseBits(unsigned char b) {  // Windows masks are MSB first, X bitmaps LSB first
-  b = uint8_t((b & 0xF0) >> 4 | (b & 0x0F) << 4);
-  b = uint8_t((b & 0xCC) >> 2 | (b & 0x33) << 2);
-  return uint8_t((b & 0xAA) >> 1 | (b & 0x55) << 1);
-}
+// A bit of a 32x32 Windows cursor mask (rows of 4 bytes, MSB first).
+bool x11MaskBit(const uint8_t* mask, int x, int y) { return mask[y * 4 + x / 8] >> (7 - x % 8) & 1; }
 
 }  // namespace
 
@@ -33,7 +30,7 @@ X11Window* X11Host::Find(HostWindowId id) {
 // decorations that take the focus and ask to stay above others. Neither has a
 // background: the server never paints them, so until we paint one it shows
 // what lies beneath, as a window with a null brush does on Windows.
-HostWindowId X11Host::CreateWindow(WindowRole role, int x, int y, int w, int h) {
+HostWindowId X11Host::CreateRootWindow(WindowRole role, int x, int y, int w, int h) {
   if (dead_) return 0;
   w = std::clamp(w, 1, kMaxSide);
   h = std::clamp(h, 1, kMaxSide);
@@ -93,7 +90,7 @@ HostWindowId X11Host::CreateWindow(WindowRole role, int x, int y, int w, int h) 
     SetBacking(win, w, h);
   }
   if (role == WindowRole::Popup) MarkPresentation(win);
-  if (role == WindowRole::Dialog) PlaceWindow(xid, x, y, w, h, Stacking::Keep);  // size hints
+  if (role == WindowRole::Dialog) PlaceRootWindow(xid, x, y, w, h, Stacking::Keep);  // size hints
   return HostWindowId(xid);
 }
 
@@ -103,7 +100,7 @@ HostWindowId X11Host::CreateWindow(WindowRole role, int x, int y, int w, int h) 
 // one, and put into the window in the same batch of requests as the move:
 // by the paint that mostly follows at once (one picture sent instead of two),
 // else before anything reads the screen or the program waits.
-void X11Host::PlaceWindow(HostWindowId id, int x, int y, int w, int h, Stacking stacking) {
+void X11Host::PlaceRootWindow(HostWindowId id, int x, int y, int w, int h, Stacking stacking) {
   X11Window* win = Find(id);
   if (!win) return;
   ShowPendingBackings();
@@ -161,8 +158,8 @@ void X11Host::ShowWindow(HostWindowId id, bool visible) {
   Flush();
 }
 
-void X11Host::PaintWindow(HostWindowId id, int x, int y, int w, int h, const uint8_t* src,
-                          int srcStride) {
+void X11Host::PaintRootWindow(HostWindowId id, int x, int y, int w, int h, const uint8_t* src,
+                              int srcStride) {
   X11Window* win = Find(id);
   if (!win || !src || !format_.Drawn() || !win->backing) return;
   int x0 = std::max(x, 0), y0 = std::max(y, 0);
@@ -385,7 +382,7 @@ void X11Host::SetClassMark(HostWindowId id, uint16_t mark) {
 // the manager's WM_STATE). 0 over the bare desktop. Our own windows and the
 // bare desktop are answered from the list of top-level windows; another
 // client's window is looked into on the server (it may be a frame, or shaped).
-HostWindowId X11Host::WindowAt(int x, int y) {
+HostWindowId X11Host::RootWindowAt(int x, int y) {
   if (dead_) return 0;
   TakeQueuedEvents();
   bool foreign = false;
@@ -434,28 +431,51 @@ uint16_t X11Host::ClassMarkOf(HostWindowId id) {
 
 bool X11Host::IsOwnWindow(HostWindowId id) { return Find(id) != nullptr; }
 
+// Asked of the server, not of the list kept from events: a window another
+// client made a moment ago must be among them (the query is a round trip, so
+// what we asked before it has reached the server too).
+std::vector<HostWindowId> X11Host::TopLevelWindows() {
+  std::vector<HostWindowId> ids;
+  if (dead_) return ids;
+  Window r, p, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(dpy_, root_, &r, &p, &kids, &n)) return ids;
+  for (unsigned i = n; i-- > 0;) ids.push_back(HostWindowId(kids[i]));  // the server lists bottom first
+  if (kids) XFree(kids);
+  return ids;
+}
+
 // --- Cursors -------------------------------------------------------------------------
 
 // A Windows cursor pixel is transparent where AND is 1 and XOR 0, white where
 // XOR alone is set, black where both are 0; an inverting pixel (both 1) is
-// shown black, as X cursors cannot invert.
+// shown black, as X cursors cannot invert. At a scale the cursor is enlarged
+// with the windows, as far as the server draws cursors that big.
 void X11Host::SetWindowCursor(HostWindowId id, const uint8_t* andMask, const uint8_t* xorMask,
                               int hotX, int hotY) {
   X11Window* win = Find(id);
   if (!win || !andMask || !xorMask) return;
-  char source[128], mask[128];
-  for (int i = 0; i < 128; i++) {
-    source[i] = char(x11ReverseBits(uint8_t(xorMask[i] & ~andMask[i])));
-    mask[i] = char(x11ReverseBits(uint8_t(~andMask[i] | xorMask[i])));
-  }
-  Pixmap ps = XCreateBitmapFromData(dpy_, win->xid, source, 32, 32);
-  Pixmap pm = XCreateBitmapFromData(dpy_, win->xid, mask, 32, 32);
+  int s = view_.scale;
+  unsigned bestW = 32, bestH = 32;
+  if (s > 1 && XQueryBestCursor(dpy_, win->xid, unsigned(32 * s), unsigned(32 * s), &bestW, &bestH))
+    s = std::clamp(int(std::min(bestW, bestH)) / 32, 1, s);
+  const int side = 32 * s, rowBytes = side / 8;
+  std::vector<char> source(size_t(rowBytes) * size_t(side)), mask(source.size());
+  for (int y = 0; y < side; y++)
+    for (int x = 0; x < side; x++) {  // X bitmaps are LSB first
+      const bool a = x11MaskBit(andMask, x / s, y / s), o = x11MaskBit(xorMask, x / s, y / s);
+      const size_t at = size_t(y) * size_t(rowBytes) + size_t(x / 8);
+      source[at] = char(source[at] | (o && !a) << (x % 8));
+      mask[at] = char(mask[at] | (!a || o) << (x % 8));
+    }
+  Pixmap ps = XCreateBitmapFromData(dpy_, win->xid, source.data(), unsigned(side), unsigned(side));
+  Pixmap pm = XCreateBitmapFromData(dpy_, win->xid, mask.data(), unsigned(side), unsigned(side));
   XColor white{}, black{};
   white.red = white.green = white.blue = 0xffff;
   white.flags = black.flags = DoRed | DoGreen | DoBlue;
   Cursor c = XCreatePixmapCursor(dpy_, ps, pm, &white, &black,
-                                 unsigned(std::clamp(hotX, 0, 31)),
-                                 unsigned(std::clamp(hotY, 0, 31)));
+                                 unsigned(std::clamp(hotX, 0, 31) * s),
+                                 unsigned(std::clamp(hotY, 0, 31) * s));
   XFreePixmap(dpy_, ps);
   XFreePixmap(dpy_, pm);
   XDefineCursor(dpy_, win->xid, c);

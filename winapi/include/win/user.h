@@ -7,6 +7,7 @@
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef VOID(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 
 // --- Window classes -------------------------------------------------------------
 typedef struct tagWNDCLASSEXA {
@@ -194,6 +195,9 @@ BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
 BOOL WINAPI ScreenToClient(HWND window, LPPOINT point);
 BOOL WINAPI ClientToScreen(HWND window, LPPOINT point);
 HWND WINAPI WindowFromPoint(POINT point);
+// Calls `proc` for every top-level window of every process, topmost first,
+// until it returns FALSE.
+BOOL WINAPI EnumWindows(WNDENUMPROC proc, LPARAM lParam);
 
 // Painting: the layer never paints for a window; these only validate.
 typedef struct tagPAINTSTRUCT {

@@ -1,6 +1,7 @@
 // A stand-in program for the entry tests: kibbo's entry and main() over the
 // simulated desktop. It prints what a static initialiser of the program saw
-// of KIBBO_DESKTOP and the command line WinMain received.
+// of KIBBO_DESKTOP, KIBBO_SCALE and KIBBO_MONITOR and the command line
+// WinMain received.
 #include <windows.h>
 
 #include <cstdio>
@@ -8,18 +9,23 @@
 
 namespace {
 
+const char* Shown(const char* value) { return value ? value : "(unset)"; }
+
 // An ordinary static initialiser, like the program's own (which calls Win32).
-const char* desktopAtStaticInit = [] {
-  const char* value = std::getenv("KIBBO_DESKTOP");
+struct Seen {
+  const char *desktop, *scale, *monitor;
+};
+const Seen atStaticInit = [] {
+  Seen seen = {std::getenv("KIBBO_DESKTOP"), std::getenv("KIBBO_SCALE"), std::getenv("KIBBO_MONITOR")};
   std::printf("static-init\n");
-  return value;
+  return seen;
 }();
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
-  std::printf("desktop=%s\ncmdline=[%s]\n", desktopAtStaticInit ? desktopAtStaticInit : "(unset)",
-              commandLine);
+  std::printf("desktop=%s\ncmdline=[%s]\nscale=%s\nmonitor=%s\n", Shown(atStaticInit.desktop),
+              commandLine, Shown(atStaticInit.scale), Shown(atStaticInit.monitor));
   std::fflush(stdout);
   return 7;
 }

@@ -241,8 +241,19 @@ TEST_F(X11Test, DialogTakesTheFocusAndStaysAboveThePet) {
 }
 
 // The cursor shown over the window is the Windows cursor's picture: AND and
-// XOR masks, most significant bit first, with its hot spot.
-TEST_F(X11Test, WindowCursorIsTheMasksPicture) {
+// XOR masks, most significant bit first, with its hot spot; at a scale it is
+// enlarged with the windows.
+class X11CursorTest : public X11Test, public ::testing::WithParamInterface<int> {
+ protected:
+  void TearDown() override {
+    unsetenv("KIBBO_SCALE");
+    X11Test::TearDown();
+  }
+};
+
+TEST_P(X11CursorTest, WindowCursorIsTheMasksPicture) {
+  const int s = GetParam();
+  setenv("KIBBO_SCALE", std::to_string(s).c_str(), 1);
   Start();
   HostWindowId pet = host().CreateWindow(WindowRole::Popup, 100, 100, 64, 64);
   host().ShowWindow(pet, true);
@@ -265,23 +276,33 @@ TEST_F(X11Test, WindowCursorIsTheMasksPicture) {
     if (p.kind == White || p.kind == Invert) xorMask[i] |= bit;
   }
   host().SetWindowCursor(pet, andMask, xorMask, 5, 7);
-  Xdo({"mousemove", "120", "130"});
+  Xdo({"mousemove", std::to_string(120 * s), std::to_string(130 * s)});
   XFixesCursorImage* img = XFixesGetCursorImage(other_);
   ASSERT_TRUE(img);
-  EXPECT_EQ(img->width, 32);
-  EXPECT_EQ(img->height, 32);
-  EXPECT_EQ(img->xhot, 5);
-  EXPECT_EQ(img->yhot, 7);
-  for (const auto& p : pixels) {
-    unsigned long got = img->pixels[p.y * 32 + p.x] & 0xFFFFFFFF;
-    if (p.kind == Clear)
-      EXPECT_EQ(got >> 24, 0u) << p.x << "," << p.y;
-    else
-      EXPECT_EQ(got, p.argb) << p.x << "," << p.y;
+  const int side = 32 * s;
+  EXPECT_EQ(img->width, side);
+  EXPECT_EQ(img->height, side);
+  EXPECT_EQ(img->xhot, 5 * s);
+  EXPECT_EQ(img->yhot, 7 * s);
+  if (img->width != side || img->height != side) {
+    XFree(img);
+    return;
   }
-  EXPECT_EQ(img->pixels[5 * 32 + 20] >> 24 & 0xFF, 0u);  // the rest is transparent
+  for (const auto& p : pixels)
+    for (int k = 0; k < s * s; k++) {
+      const int x = p.x * s + k % s, y = p.y * s + k / s;
+      unsigned long got = img->pixels[y * side + x] & 0xFFFFFFFF;
+      if (p.kind == Clear)
+        EXPECT_EQ(got >> 24, 0u) << x << "," << y;
+      else
+        EXPECT_EQ(got, p.argb) << x << "," << y;
+    }
+  EXPECT_EQ(img->pixels[5 * s * side + 20 * s] >> 24 & 0xFF, 0u);  // the rest is transparent
   XFree(img);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, X11CursorTest, ::testing::Values(1, 2),
+                         [](const auto& info) { return "scale" + std::to_string(info.param); });
 
 // A pet window destroyed by another client (as a session ending takes a
 // program's windows away) is told once, for the pet and for a dialog alike,
