@@ -67,7 +67,7 @@ TEST_P(PetOnAMonitor, ThePetLivesOnThePrimaryMonitor) {
 
   // Its dialog opens in the middle of the monitor (as far as it fits).
   bool opened = false;
-  for (int attempt = 0; attempt < 4 && !opened; attempt++) {
+  for (int attempt = 0; attempt < 12 && !opened; attempt++) {  // a running dog may slip away
     const Rect r = Geometry(pet->window);
     Xdo({"mousemove", Str(r.x + r.w / 2), Str(r.y + r.h / 2), "click", "3"});
     opened = Eventually([&] { return pet->trace->Find("dialog") >= 0; }, 3000);

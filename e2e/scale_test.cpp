@@ -164,7 +164,7 @@ TEST_P(PetAtAScale, ClicksAndDragsLandOnTheDrawnDog) {
   ASSERT_TRUE(pet);
   const int s = scale_;
   bool opened = false;
-  for (int attempt = 0; attempt < 4 && !opened; attempt++) {
+  for (int attempt = 0; attempt < 12 && !opened; attempt++) {  // a running dog may slip away
     const auto [x, y] = PointOnTheDog(Take(pet->window));
     Xdo({"mousemove", Str(x), Str(y), "click", "3"});
     opened = Eventually([&] { return pet->trace->Find("dialog") >= 0; }, 3000);

@@ -17,9 +17,10 @@ TEST_F(DesktopTest, PetsStartedTogetherPartWaysAndStayApart) {
   ASSERT_TRUE(first);
   Pet* second = StartPet(ReleaseProgram(), kSameClocks);
   ASSERT_TRUE(second);
-  // Both start from the same draws of the tick count: one place.
-  EXPECT_EQ(RectOf(first->trace->Lines()[size_t(first->trace->Find("SetWindowPos"))]),
-            RectOf(second->trace->Lines()[size_t(second->trace->Find("SetWindowPos"))]));
+  // Their first places come from the tick count at construction, which a
+  // loaded machine may let drift by a millisecond: they may start together or
+  // apart. After the re-seed the same numbers would draw them to the same
+  // targets, one on top of the other.
 
   // Sample both windows for 25 s. They must come apart (no overlap) and then
   // keep apart most of the time: pets in lockstep overlap all the time, while

@@ -164,6 +164,29 @@ Window XClient::OpenWindow(const Rect& place, const Picture& content) {
   return w;
 }
 
+Window XClient::OpenManagedWindow(const std::string& name, const Rect& place, uint32_t rgb) {
+  XSetWindowAttributes a{};
+  a.background_pixel = PixelOf(rgb);
+  Window w = XCreateWindow(dpy_, root(), place.x, place.y, unsigned(place.w), unsigned(place.h), 0,
+                           CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &a);
+  XStoreName(dpy_, w, name.c_str());
+  XClassHint cls = {const_cast<char*>("testkit"), const_cast<char*>("Testkit")};
+  XSetClassHint(dpy_, w, &cls);
+  XSizeHints* size = XAllocSizeHints();
+  size->flags = USPosition | USSize;
+  size->x = place.x;
+  size->y = place.y;
+  size->width = place.w;
+  size->height = place.h;
+  XSetWMNormalHints(dpy_, w, size);
+  XFree(size);
+  Atom del = XInternAtom(dpy_, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(dpy_, w, &del, 1);
+  XMapRaised(dpy_, w);
+  XSync(dpy_, False);
+  return w;
+}
+
 std::vector<Window> XClient::TopLevels() {
   std::vector<Window> found;
   XErrorTrap trap(dpy_);

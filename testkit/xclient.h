@@ -82,6 +82,11 @@ class XClient {
   // An override-redirect window of ours, mapped on top, whose background the
   // server keeps: it repaints at once wherever it is uncovered.
   Window OpenWindow(const Rect& place, const Picture& content);
+  // An ordinary window for a window manager to manage, all one colour (which
+  // the server paints), named `name` (WM_NAME, for wmctrl -r) and of class
+  // "testkit". It takes WM_DELETE_WINDOW, so a manager's close request asks
+  // and never kills this connection.
+  Window OpenManagedWindow(const std::string& name, const Rect& place, uint32_t rgb);
 
   // Mapped children of the root window, bottom to top.
   std::vector<Window> TopLevels();

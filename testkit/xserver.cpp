@@ -29,6 +29,7 @@ std::string NameOf(Desktop d) {
     case Desktop::Xcompmgr: return "xcompmgr";
     case Desktop::Mutter: return "mutter";
     case Desktop::Weston: return "weston";
+    case Desktop::Openbox: return "openbox";
   }
   return "?";
 }
@@ -52,7 +53,11 @@ std::unique_ptr<XServer> XServer::Start(const ServerOptions& options, std::strin
     if (!s->StartWeston(error)) return nullptr;
   } else {
     if (options.wallpaper) s->host_->ShowDesktop(*options.wallpaper);
-    if (options.desktop != Desktop::Xvfb && !s->StartCompositor(error)) return nullptr;
+    if (options.desktop == Desktop::Openbox) {
+      if (!s->StartWindowManager(error)) return nullptr;
+    } else if (options.desktop != Desktop::Xvfb && !s->StartCompositor(error)) {
+      return nullptr;
+    }
     s->client_ = XClient::Open(s->xvfbDisplay_, error);
     if (!s->client_) return nullptr;
   }
@@ -132,6 +137,27 @@ bool XServer::StartCompositor(std::string& error) {
       100);
   if (!up || !compositor_.Running()) {
     error = name + (up ? " ended: " : " never took the screen: ") + Tail(log);
+    return false;
+  }
+  return true;
+}
+
+// openbox with its stock settings, its home and settings in the scratch
+// directory; it manages the screen once it owns WM_S0.
+bool XServer::StartWindowManager(std::string& error) {
+  const std::string& dir = options_.dir;
+  const std::string log = dir + "/openbox.log";
+  if (!compositor_.Start({"openbox", "--sm-disable"},
+                         {"DISPLAY=" + xvfbDisplay_, "HOME=" + dir,
+                          "XDG_CONFIG_HOME=" + dir + "/config", "XDG_CACHE_HOME=" + dir + "/cache"},
+                         log)) {
+    error = "cannot run openbox (is it installed?)";
+    return false;
+  }
+  const bool up = Eventually(
+      [&] { return !compositor_.Running() || host_->SelectionOwned("WM_S0"); }, kStartMs, 100);
+  if (!up || !compositor_.Running()) {
+    error = std::string("openbox ") + (up ? "ended: " : "never managed the screen: ") + Tail(log);
     return false;
   }
   return true;
@@ -255,6 +281,16 @@ bool XServer::Pointer(const std::vector<std::string>& args, std::string* error) 
 
 bool XServer::Xdo(const std::vector<std::string>& args, std::string* error) {
   return RunXdo(display(), args, error);
+}
+
+bool XServer::Wmctrl(const std::vector<std::string>& args, std::string* error) {
+  std::vector<std::string> argv = {"wmctrl"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const Output out = Run(argv, {"DISPLAY=" + display()}, 10000, true);
+  if (out.exitCode == 0) return true;
+  if (error)
+    *error = out.timedOut ? "wmctrl hangs" : out.exitCode < 0 ? "cannot run wmctrl" : "wmctrl failed: " + out.out;
+  return false;
 }
 
 }  // namespace testkit

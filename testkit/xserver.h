@@ -1,7 +1,8 @@
 // The X servers the tests run on, each started here and stopped with the
 // object: plain Xvfb; Xvfb under a compositing manager (picom, xcompmgr,
-// GNOME's mutter); Weston with Xwayland, its output a window on a private
-// Xvfb. Start with XServer::Start; Shoot is what a person sees.
+// GNOME's mutter) or under openbox, a window manager that composites nothing;
+// Weston with Xwayland, its output a window on a private Xvfb. Start with
+// XServer::Start; Shoot is what a person sees.
 #pragma once
 #include <memory>
 #include <optional>
@@ -14,7 +15,7 @@
 
 namespace testkit {
 
-enum class Desktop { Xvfb, Picom, Xcompmgr, Mutter, Weston };
+enum class Desktop { Xvfb, Picom, Xcompmgr, Mutter, Weston, Openbox };
 std::string NameOf(Desktop d);
 
 struct ServerOptions {
@@ -52,7 +53,9 @@ class XServer {
   int Tolerance() const { return options_.desktop == Desktop::Mutter ? 3 : 0; }
   // Whether the server itself can be grabbed for consistent pictures: only
   // without a compositor does the root show the windows' state at that moment.
-  bool Composited() const { return options_.desktop != Desktop::Xvfb; }
+  bool Composited() const {
+    return options_.desktop != Desktop::Xvfb && options_.desktop != Desktop::Openbox;
+  }
 
   // What a person sees now. Under Weston: the output's part of the host
   // Xvfb's root, after moving the host pointer to the bottom-right corner
@@ -64,6 +67,9 @@ class XServer {
   bool Pointer(const std::vector<std::string>& args, std::string* error = nullptr);
   // xdotool with these arguments on the clients' display (window commands).
   bool Xdo(const std::vector<std::string>& args, std::string* error = nullptr);
+  // wmctrl with these arguments on the clients' display: asks the window
+  // manager to change a window (-r NAME -b add,fullscreen; -a NAME).
+  bool Wmctrl(const std::vector<std::string>& args, std::string* error = nullptr);
   // Ends the X server at once (tests of a server that goes away).
   void Kill();
 
@@ -75,6 +81,7 @@ class XServer {
   bool Settle(std::string& error);
   bool RunXdo(const std::string& display, const std::vector<std::string>& args,
               std::string* error);
+  bool StartWindowManager(std::string& error);
 
   ServerOptions options_;
   bool ownDir_ = false;

@@ -12,13 +12,16 @@ include(${CMAKE_SOURCE_DIR}/testkit/testkit.cmake)
 
 # Helpers shared by the native checks: the probe, over the test kit (child
 # processes, the screen, pictures).
-add_library(wine_e2e_support STATIC ${KIBBO_WINE_SCRIPTS}/e2e/probe_client.cpp)
+add_library(wine_e2e_support STATIC ${KIBBO_WINE_SCRIPTS}/e2e/probe_client.cpp
+                                    ${KIBBO_WINE_SCRIPTS}/e2e/pet_frames.cpp)
 target_include_directories(wine_e2e_support PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(wine_e2e_support PUBLIC
   KIBBO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   KIBBO_WINDOWS_BUILD_DIR="${KIBBO_WINDOWS_BUILD_DIR}"
   KIBBO_WINE_SHOTS_DIR="${KIBBO_WINE_SHOTS_DIR}")
 target_link_libraries(wine_e2e_support PUBLIC kibbo_testkit)
+# Judging a picture scans it many times over: optimised even in the debug build.
+set_source_files_properties(${KIBBO_WINE_SCRIPTS}/e2e/pet_frames.cpp PROPERTIES COMPILE_OPTIONS -O2)
 
 # --- kibbo.exe's shape: no Wine needed ---------------------------------------
 add_executable(wine_exe_tests ${KIBBO_WINE_SCRIPTS}/exe/exe_test.cpp)
@@ -29,6 +32,12 @@ target_compile_definitions(wine_exe_tests PRIVATE
   KIBBO_LAYER_INCLUDE_DIR="${CMAKE_SOURCE_DIR}/winapi/include")
 target_link_libraries(wine_exe_tests PRIVATE wine_e2e_support GTest::gtest GTest::gtest_main)
 gtest_discover_tests(wine_exe_tests TEST_PREFIX "wine." DISCOVERY_MODE PRE_TEST
+                     PROPERTIES LABELS wine TIMEOUT 300)
+
+# The judgement of pictures of the pet's window, on pictures made in memory.
+add_executable(wine_picture_judge_tests ${KIBBO_WINE_SCRIPTS}/e2e/pet_frames_test.cpp)
+target_link_libraries(wine_picture_judge_tests PRIVATE wine_e2e_support GTest::gtest GTest::gtest_main)
+gtest_discover_tests(wine_picture_judge_tests TEST_PREFIX "wine." DISCOVERY_MODE PRE_TEST
                      PROPERTIES LABELS wine TIMEOUT 300)
 
 # --- Under Wine ----------------------------------------------------------------
@@ -65,3 +74,16 @@ endforeach()
 add_executable(wine_e2e_tests ${KIBBO_WINE_SCRIPTS}/e2e/pet_on_wine_test.cpp)
 target_link_libraries(wine_e2e_tests PRIVATE wine_e2e_support GTest::gtest GTest::gtest_main)
 kibbo_wine_session_test(wine.pet_end_to_end 24 -- $<TARGET_FILE:wine_e2e_tests>)
+
+# The pet photographed through still and moving phases, in a session of its
+# own: each picture of its window against the desktop and its frames.
+add_executable(wine_picture_tests ${KIBBO_WINE_SCRIPTS}/e2e/pictures_on_wine_test.cpp)
+target_link_libraries(wine_picture_tests PRIVATE wine_e2e_support GTest::gtest GTest::gtest_main)
+# Its control is the Linux pet that users run, as the end-to-end checks run it.
+if(DEFINED KIBBO_E2E_PROGRAM)
+  set(KIBBO_PICTURES_NATIVE_PET ${KIBBO_E2E_PROGRAM})
+else()
+  set(KIBBO_PICTURES_NATIVE_PET ${CMAKE_SOURCE_DIR}/build/release/kibbo)
+endif()
+target_compile_definitions(wine_picture_tests PRIVATE KIBBO_NATIVE_PET="${KIBBO_PICTURES_NATIVE_PET}")
+kibbo_wine_session_test(wine.pet_pictures 24 -- $<TARGET_FILE:wine_picture_tests>)

@@ -22,9 +22,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Recommends)" = fonts-arphic-uming ] && pass "Recommends: fonts-arphic-uming" ||
   fail "Recommends: $(field Recommends)"
 depends=$(field Depends)
-# libc6, libx11-6 and libxext6 come from dpkg-shlibdeps (libc6 with a version);
-# the rest are opened with dlopen.
-for dep in 'libc6 \(>= [0-9.]+\)' libx11-6 libxext6 libfreetype6 libfontconfig1 libasound2; do
+# libc6, libx11-6, libxext6 and libxrandr2 come from dpkg-shlibdeps (libc6 with
+# a version, libxrandr2 with the one that lists monitors); the rest are opened
+# with dlopen.
+for dep in 'libc6 \(>= [0-9.]+\)' libx11-6 libxext6 'libxrandr2 \(>= [0-9:.]+\)' libfreetype6 \
+    libfontconfig1 libasound2; do
   grep -Eq "(^|, )$dep(,|$)" <<<"$depends" && pass "Depends names $dep" || fail "Depends lacks $dep: $depends"
 done
 [ -n "$(field Description)" ] && [ -n "$(field Maintainer)" ] && pass "Description and Maintainer" ||

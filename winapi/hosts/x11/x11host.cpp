@@ -101,8 +101,9 @@ std::unique_ptr<X11Host> X11Host::Open(const char* displayName) {
   XInternAtoms(d, const_cast<char**>(names), AtomCount, False, h->atoms_);
 
   // The root tells of a change of screen size and of its children's changes,
-  // so neither is asked of the server at every use (x11stack.cpp).
-  XSelectInput(d, h->root_, StructureNotifyMask | SubstructureNotifyMask);
+  // so neither is asked of the server at every use (x11stack.cpp), and of its
+  // properties: the active window (x11fullscreen.cpp).
+  XSelectInput(d, h->root_, StructureNotifyMask | SubstructureNotifyMask | PropertyChangeMask);
   h->LoadTopLevels();
   h->gc_ = XCreateGC(d, h->root_, 0, nullptr);
   XGCValues v;
@@ -112,6 +113,7 @@ std::unique_ptr<X11Host> X11Host::Open(const char* displayName) {
   h->ChoosePresentation();
   h->ChooseMonitor();
   h->ChooseScale();
+  h->WatchFullscreen();
 
   int major, event, error;
   // KIBBO_X11_NOSHM turns shared memory off: for servers where it misbehaves,
@@ -274,11 +276,12 @@ bool X11Host::WaitEvent(bool hasDeadline, uint32_t deadline, InputEvent& event) 
   }
 }
 
-// One event: the list of top-level windows learns from it, then its handler
-// runs; true when it became an InputEvent for the layer.
+// One event: the list of top-level windows and the fullscreen watch learn
+// from it, then its handler runs; true when it became an InputEvent for the layer.
 bool X11Host::Dispatch(XEvent& e, InputEvent& out) {
   TrackTopLevel(e);
   if (view_.randr && e.type == view_.randrEvent) MonitorsChanged();  // RRScreenChangeNotify
+  FullscreenEvent(e);
   Handler h = e.type < LASTEvent ? kHandlers[e.type] : nullptr;
   return h && (this->*h)(e, out);
 }

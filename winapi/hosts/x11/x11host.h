@@ -1,7 +1,8 @@
 // The X11 host: the layer's Host served by Xlib on a real X display.
 // Start reading at X11Host below, then x11host.cpp (connection, error handlers,
 // event table, WaitEvent); x11screen, x11window, x11sound and x11shell follow;
-// x11monitor and x11scale map the program's screen onto the root.
+// x11monitor and x11scale map the program's screen onto the root;
+// x11fullscreen hides the pet under a fullscreen window.
 #pragma once
 #include "host.h"  // before Xlib: X.h defines None as a macro
 
@@ -108,7 +109,25 @@ struct X11Window {
   Cursor cursor = 0;
   bool seeThrough = false;  // a pet window shown see-through
   bool argb = false;        // made on the 32-bit ARGB visual
+  bool hidden = false;      // shown by the program, held unmapped under a fullscreen window
+  Stacking stacking = Stacking::Keep;  // the last stacking asked for, again when shown again
   std::unique_ptr<X11Holes> holes;  // see-through windows only
+};
+
+struct X11Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The active window, when it is fullscreen, and the monitors (x11fullscreen.cpp).
+struct X11Fullscreen {
+  Atom activeAtom = 0, fullscreenAtom = 0;
+  std::vector<X11Rect> monitors;  // two or more; none: the whole root is one
+  Window active = 0;             // another client's active window, listened to
+  Window activeTop = 0;          // the child of the root that holds it
+  bool fullscreen = false;       // its _NET_WM_STATE holds _NET_WM_STATE_FULLSCREEN
+  bool covering = false;         // ... and it shows, at `place`
+  X11Rect place;
+  bool carried = false;          // a button went down on a pet and is not up yet
 };
 
 // A child of the root as the host last saw it (x11stack.cpp).
@@ -246,6 +265,20 @@ class X11Host final : public Host {
   void CheckComposited();
   GC GcFor(const X11Window& win) const { return win.argb ? look_.argbGc : gc_; }
   X11SeeThrough look_;
+
+  // Hiding under fullscreen windows (x11fullscreen.cpp).
+  void WatchFullscreen();
+  void FullscreenMonitorsChanged();
+  void LoadMonitors();
+  void FollowActive();
+  void ReadActiveState();
+  void MeasureActive();
+  void FullscreenEvent(const XEvent& e);
+  bool UnderFullscreen(const X11Window& win) const;
+  void HideUnderFullscreen(X11Window& win, bool paintFollows);
+  bool OverHiddenPet(int x, int y, int w, int h) const;
+  static bool Shown(const X11Window& win) { return win.visible && !win.hidden; }
+  X11Fullscreen fs_;
 
   // Windows (x11window.cpp).
   X11Window* Find(HostWindowId id);

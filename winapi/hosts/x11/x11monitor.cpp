@@ -70,6 +70,7 @@ void X11Host::ChooseMonitor() {
 // again if it comes back.
 void X11Host::MonitorsChanged() {
   if (dead_) return;
+  FullscreenMonitorsChanged();  // which the fullscreen window covers (x11fullscreen.cpp)
   QuerySize();
   view_.name.clear();
   view_.x = view_.y = 0;

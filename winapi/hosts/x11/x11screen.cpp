@@ -240,7 +240,7 @@ void X11Host::WriteRoot(int x, int y, int w, int h, const uint8_t* src, int srcS
   // See-through, the screen the program knows is the backdrop, and what it
   // puts back (the pixels under the pet, at exit) is that backdrop: painting
   // it would leave a trace where the desktop shows through.
-  if (look_.mode == X11Presentation::SeeThrough) return;
+  if (look_.mode == X11Presentation::SeeThrough || OverHiddenPet(x, y, w, h)) return;
   XImage* img = NewImage(w, h);
   if (!img) return;
   x11FromHost(format_, img, 0, 0, w, h, src + dy * srcStride + dx * (format_.hostBpp / 8),

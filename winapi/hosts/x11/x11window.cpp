@@ -107,7 +107,8 @@ void X11Host::PlaceRootWindow(HostWindowId id, int x, int y, int w, int h, Stack
   w = std::clamp(w, 1, kMaxSide);
   h = std::clamp(h, 1, kMaxSide);
   bool changed = x != win->x || y != win->y || w != win->w || h != win->h;
-  bool carry = changed && win->visible && win->role == WindowRole::Popup && format_.Drawn();
+  bool carry = changed && Shown(*win) && win->role == WindowRole::Popup && format_.Drawn();
+  if (stacking != Stacking::Keep) win->stacking = stacking;
   win->x = x;
   win->y = y;
   win->w = w;
@@ -130,7 +131,8 @@ void X11Host::PlaceRootWindow(HostWindowId id, int x, int y, int w, int h, Stack
     SetBacking(*win, w, h);
   }
   if (changed) XMoveResizeWindow(dpy_, win->xid, x, y, unsigned(w), unsigned(h));
-  Restack(*win, stacking);
+  HideUnderFullscreen(*win, true);  // a move may take the pet off or onto a covered monitor
+  if (!win->hidden) Restack(*win, stacking);  // hidden, it is raised no more
   if (carry) win->showPending = true;
   // No flush of its own: a placement is mostly followed by a paint, which
   // flushes both, and WaitEvent flushes before the program waits.
@@ -141,6 +143,10 @@ void X11Host::ShowWindow(HostWindowId id, bool visible) {
   if (!win || win->visible == visible) return;
   ShowPendingBackings();
   win->visible = visible;
+  if (win->hidden || (visible && UnderFullscreen(*win))) {  // not on the screen either way
+    win->hidden = visible;
+    return;
+  }
   if (visible) {
     // Never painted: it shows the screen beneath, and keeps showing it when exposed.
     if (!win->painted && win->seeThrough)
@@ -172,7 +178,7 @@ void X11Host::PaintRootWindow(HostWindowId id, int x, int y, int w, int h, const
   else
     x11FromHost(format_, win->backing, x0, y0, x1 - x0, y1 - y0, src, srcStride);
   win->painted = true;
-  if (win->visible) {
+  if (Shown(*win)) {
     if (win->showPending)
       ShowBacking(*win, 0, 0, win->w, win->h);  // the move's picture and this paint, at once
     else
@@ -225,7 +231,7 @@ void X11Host::ShowPendingBackings() {
   for (auto& [xid, win] : windows_) {
     if (!win.showPending) continue;
     win.showPending = false;
-    if (win.visible) ShowBacking(win, 0, 0, win.w, win.h);
+    if (Shown(win)) ShowBacking(win, 0, 0, win.w, win.h);
   }
 }
 
