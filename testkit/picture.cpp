@@ -1,5 +1,5 @@
-// Pictures: comparing, finding a colour, cropping and writing PNG files
-// through libpng. Start with Compare.
+// Pictures: comparing, finding a colour, cropping, and writing and reading PNG
+// files through libpng. Start with Compare.
 #include "testkit/picture.h"
 
 #include <png.h>
@@ -117,6 +117,22 @@ bool Picture::SavePng(const std::string& path) const {
   }
   png_destroy_write_struct(&png, info ? &info : nullptr);
   return std::fclose(file) == 0 && ok;
+}
+
+Picture LoadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return {};
+  }
+  Picture picture(int(image.width), int(image.height));
+  for (size_t i = 0; i < picture.pixels.size(); i++)
+    picture.pixels[i] = Rgb(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+  return picture;
 }
 
 }  // namespace testkit

@@ -1,5 +1,6 @@
 // What a screen showed: pixels as 0xRRGGBB whatever the display's depth, so
-// pictures from any server compare, and PNG files of them to look at.
+// pictures from any server compare, and PNG files of them to look at and to
+// read back.
 // Start with Picture, then Compare and FindColour.
 #pragma once
 #include <cstdint>
@@ -32,6 +33,10 @@ struct Picture {
   bool SavePng(const std::string& path) const;
   bool operator==(const Picture&) const = default;
 };
+
+// The picture in a PNG file of any colour type, its alpha dropped; an empty
+// picture when the file is missing or is no PNG.
+Picture LoadPng(const std::string& path);
 
 // Pixels that differ, or that match a colour: how many, the first of them
 // (in reading order) and the box around them all.

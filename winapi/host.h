@@ -120,6 +120,13 @@ class Host {
   // Whether the user may open HKEY_CLASSES_ROOT keys with full access.
   virtual bool ClassesRootWritable() = 0;
 
+  // --- Message boxes ----------------------------------------------------------
+  // MessageBoxA says when a box opens (its text and caption, UTF-8) and when
+  // it closes; boxes nest, so a close is always of the newest open one. A host
+  // that scripts its input answers the boxes it is told of; others need not care.
+  virtual void MessageBoxOpened(std::string_view /*text*/, std::string_view /*caption*/) {}
+  virtual void MessageBoxClosed() {}
+
   // --- Trace ------------------------------------------------------------------
   // Records a notable call; the sim host writes it as a line of JSON.
   virtual void Trace(const char* event, std::initializer_list<TraceField> fields) = 0;

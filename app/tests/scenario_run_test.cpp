@@ -13,18 +13,14 @@
 #include <vector>
 
 #include "app/tests/sim_run.h"
+#include "testkit/pet_facts.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Rule {  // the generator's rule, to know the timer id and the start position
-  uint32_t seed;
-  int Next() {
-    seed = seed * 214013u + 2531011u;
-    return static_cast<int>(seed >> 16 & 0x7FFF);
-  }
-};
+// The generator's rule, to know the timer id and the start position.
+using Rule = testkit::GeneratorRule;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

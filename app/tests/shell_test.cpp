@@ -8,16 +8,12 @@
 
 #include "app/tests/program_fixture.h"
 #include "app/tests/spies.h"
+#include "testkit/pet_facts.h"
 
 namespace {
 
-struct Rule {  // the generator's rule, for the placement draws
-  uint32_t seed;
-  int Next() {
-    seed = seed * 214013u + 2531011u;
-    return static_cast<int>(seed >> 16 & 0x7FFF);
-  }
-};
+// The generator's rule, for the placement draws.
+using Rule = testkit::GeneratorRule;
 
 class Shell : public ::testing::Test {
  protected:

@@ -1,6 +1,6 @@
-// The generator's rule written out again for the tests, so that expectations
-// never come from the code under test, and the draws the program takes seen
-// through it. Shared by the native tests and the Windows ones. Start at Reference.
+// The draws the program's generator takes, seen through the generator's rule
+// as the tests write it (testkit/pet_facts.h), and seeds chosen for given
+// draws. Shared by the native tests and the Windows ones. Start at SeedForDraws.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,30 +8,25 @@
 #include <initializer_list>
 
 #include "behaviour/random.h"
+#include "testkit/pet_facts.h"
 
 namespace petdrive {
 
-// seed * 214013 + 2531011 (mod 2^32); the draw is bits 16 .. 30.
-struct Reference {
-  uint32_t seed;
-  int Next() {
-    seed = seed * 214013u + 2531011u;
-    return static_cast<int>(seed >> 16 & 0x7FFFu);
-  }
-};
+using Reference = testkit::GeneratorRule;
 
 // A seed whose next draws are exactly `draws` (one or two values, 0 .. 32767).
 // The state after the first draw holds that draw in bits 16 .. 30, which
 // leaves 2^17 candidates; each is stepped back through the inverse of the
 // multiplier, and the first whose second draw fits is taken.
 inline uint32_t SeedForDraws(std::initializer_list<int> draws) {
-  uint32_t inverse = 214013u;  // Newton's iteration for the inverse modulo 2^32
-  for (int i = 0; i < 5; ++i) inverse *= 2u - 214013u * inverse;
+  constexpr uint32_t a = Reference::kMultiplier;
+  uint32_t inverse = a;  // Newton's iteration for the inverse modulo 2^32
+  for (int i = 0; i < 5; ++i) inverse *= 2u - a * inverse;
   const int first = *draws.begin();
   for (uint32_t top = 0; top < 2; ++top) {
     for (uint32_t low = 0; low < 0x10000u; ++low) {
       const uint32_t after = top << 31 | static_cast<uint32_t>(first) << 16 | low;
-      const uint32_t seed = (after - 2531011u) * inverse;
+      const uint32_t seed = (after - Reference::kIncrement) * inverse;
       Reference r{seed};
       bool fits = true;
       for (int want : draws) fits = fits && r.Next() == want;

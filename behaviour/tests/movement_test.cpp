@@ -1,6 +1,6 @@
-// Targets, steps, neighbours and pace: Pet::ComputeStep over a table of
-// distances, Pet::PickTarget's free and held choices at their bounds,
-// Pet::AvoidNeighbours for each probe that can hit, and Pet::SetTickInterval.
+// Neighbours and pace on the simulated desktop: Pet::AvoidNeighbours for each
+// probe that can hit, and Pet::SetTickInterval. The steps and targets that
+// both builds check are in movement_suite.cpp.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "behaviour/tests/pet_driver.h"
-#include "behaviour/tests/step_cases.h"
 
 namespace {
 
@@ -22,66 +21,6 @@ struct LoosePet {
   }
   Pet p{4, INPUT_FREE, 110};
 };
-
-// ComputeStep's cases come with its table, from step_cases.h.
-
-// --- PickTarget -----------------------------------------------------------------
-
-struct PickCase {
-  const char* what;
-  int posX, posY, targetX, targetY;
-  std::vector<int> draws;     // what the generator gives next (at most two)
-  int wantX, wantY;
-  int drawsTaken;
-};
-
-TEST(PickTarget, FreeChoiceRedrawsOnlyACoordinateTooNearThePet) {
-  // W 800: targetX = draw mod 640 + 80; H 600: targetY = draw mod 440 + 80.
-  const PickCase cases[] = {
-      {"x 100 and y 50 away: kept, no draw", 300, 300, 400, 350, {}, 400, 350, 0},
-      {"x -100 and y -50 away: kept", 300, 300, 200, 250, {}, 200, 250, 0},
-      {"x 99 away: drawn again, 1000 gives 440", 300, 300, 399, 400, {1000}, 440, 400, 1},
-      {"a redraw still too near draws again", 400, 300, 450, 400, {1000, 2000}, 160, 400, 2},
-      {"y 49 away: drawn again, 1000 gives 200", 300, 300, 500, 349, {1000}, 500, 200, 1},
-      {"both near: x draws first, then y", 300, 300, 300, 300, {1000, 3000}, 440, 440, 2},
-      {"far enough but outside the band: kept", 300, 300, 5, 590, {}, 5, 590, 0},
-  };
-  for (const PickCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    LoosePet loose(R"({"width": 800, "height": 600})");
-    Pet& p = loose.p;
-    p.posX = c.posX;
-    p.posY = c.posY;
-    p.targetX = c.targetX;
-    p.targetY = c.targetY;
-    const uint32_t seed = c.draws.size() == 2   ? SeedDraws({c.draws[0], c.draws[1]})
-                          : c.draws.size() == 1 ? SeedDraws({c.draws[0]})
-                                                : SeedDraws({12345});
-    p.PickTarget(INPUT_FREE);
-    EXPECT_EQ(p.targetX, c.wantX);
-    EXPECT_EQ(p.targetY, c.wantY);
-    EXPECT_EQ(DrawsSince(seed), c.drawsTaken);
-  }
-}
-
-TEST(PickTarget, HeldChoiceIsTheCursorExactlyAndDrawsNothing) {
-  const int cursors[][2] = {{0, 0}, {799, 599}, {10, 590}, {400, 300}, {795, 2}};
-  for (const auto& at : cursors) {
-    SCOPED_TRACE(testing::Message() << "cursor (" << at[0] << ", " << at[1] << ")");
-    LoosePet loose(R"({"width": 800, "height": 600})");
-    Pet& p = loose.p;
-    p.posX = at[0];  // right on the pet: a free choice would redraw both
-    p.posY = at[1];
-    sim::Host().MoveCursor(at[0], at[1]);
-    const uint32_t seed = SeedDraws({777});
-    const size_t mark = Mark();
-    p.PickTarget(INPUT_HELD);
-    EXPECT_EQ(p.targetX, at[0]);
-    EXPECT_EQ(p.targetY, at[1]);
-    EXPECT_EQ(DrawsSince(seed), 0);
-    EXPECT_EQ(Since(mark, "cursor").size(), 1u);
-  }
-}
 
 // --- AvoidNeighbours ------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // record stay consistent. Shared by the native tests and the Windows ones.
 #pragma once
 #include "behaviour/pet.h"
+#include "testkit/pet_facts.h"
 
 namespace petdrive {
 
@@ -28,10 +29,6 @@ inline void PlacePet(int x, int y) {
 }
 
 // The base name of an action, as its frames are named.
-inline const char* ActionName(int action) {
-  static const char* const names[ACTION_COUNT] = {"STAND", "WALK",  "RUN",   "CRY",  "DANCE", "SIT",
-                                                  "SLEEP", "SHACK", "BARK",  "KD",   "SK"};
-  return action >= 0 && action < ACTION_COUNT ? names[action] : "?";
-}
+inline const char* ActionName(int action) { return testkit::ActionBase(action); }
 
 }  // namespace petdrive

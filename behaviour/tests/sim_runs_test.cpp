@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/pet_facts.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -90,8 +92,9 @@ TEST(HourRun, AnHourShowsEveryActionPaceAndSoundWithGrabsAndPulls) {
   EXPECT_EQ(Field(first, "ev"), "start");
   EXPECT_EQ(Field(last, "ev"), "exit");
   EXPECT_EQ(Field(last, "t"), "3600000") << "the system ends it after an hour";
-  EXPECT_EQ(actions, (std::set<std::string>{"STAND", "WALK", "RUN", "CRY", "DANCE", "SIT", "SLEEP",
-                                            "SHACK", "BARK", "KD", "SK"}));
+  std::set<std::string> every;
+  for (const testkit::ActionFacts& a : testkit::kActionFacts) every.insert(a.base);
+  EXPECT_EQ(actions, every);
   EXPECT_EQ(sounds, (std::set<std::string>{"IDR_WAVE1", "IDR_WAVE2"}));
   for (const char* pace : {"55", "110", "220", "440"}) EXPECT_EQ(paces.count(pace), 1u) << pace << " ms";
   for (const char* held : {"100", "80"}) EXPECT_EQ(paces.count(held), 1u) << "held: " << held << " ms";

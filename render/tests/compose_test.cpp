@@ -11,6 +11,7 @@
 #include "app/tests/program_fixture.h"
 #include "render/tests/screen_check.h"
 #include "sprites/tests/resource_image.h"
+#include "testkit/pet_facts.h"
 
 namespace {
 
@@ -123,13 +124,11 @@ TEST(EightBitScreen, ShowsEveryFramesOwnColours) {
   StartOn(R"({"width": 320, "height": 240, "bitsPerPixel": 8})");
   Compose({160 - pet.posX, 120 - pet.posY});
   const auto* system = sim::Host().Screen().Palette();
-  static const char* const kNames[ACTION_COUNT] = {"STAND", "WALK",  "RUN",  "CRY", "DANCE", "SIT",
-                                                   "SLEEP", "SHACK", "BARK", "KD",  "SK"};
   for (int a = 0; a < ACTION_COUNT; ++a) {
     SwitchTo(a, a % 2 == 0 ? kRight : kLeft);
     int k = 0;
     for (const FrameNode* f = pet.actions[a].next; f != nullptr; f = f->next) {
-      const std::string name = kNames[a] + std::to_string(++k);
+      const std::string name = testkit::FrameName(testkit::kActionFacts[a], ++k);
       SCOPED_TRACE(name);
       const bool right = k % 2 == 0;
       Compose({0, 0, -1, right ? kRight : kLeft});

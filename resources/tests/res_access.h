@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "kernel32/resfile.h"
+#include "testkit/pet_facts.h"
 
 namespace restest {
 
@@ -69,20 +71,29 @@ inline std::string tag(std::span<const uint8_t> b, size_t at) {
   return std::string(b.begin() + at, b.begin() + at + 4);
 }
 
-// The eleven actions: base name, frame count and each frame's geometry.
+// The eleven actions: base name, frame count and each frame's geometry, the
+// first four from the tests' one table of actions (testkit/pet_facts.h); the
+// row stride and the resource's size in bytes written out here.
 struct Action {
   const char* base;
   int frames;
   int width, height, stride;
   uint32_t resourceSize;
 };
-inline constexpr Action kActions[] = {
-    {"STAND", 6, 48, 32, 48, 2600}, {"WALK", 6, 48, 32, 48, 2600},
-    {"RUN", 6, 48, 32, 48, 2600},   {"CRY", 4, 40, 40, 40, 2664},
-    {"DANCE", 4, 56, 32, 56, 2856}, {"SIT", 2, 40, 24, 40, 2024},
-    {"SLEEP", 2, 48, 32, 48, 2600}, {"SHACK", 6, 50, 34, 52, 2832},
-    {"BARK", 1, 56, 32, 56, 2856},  {"KD", 2, 48, 32, 48, 2600},
-    {"SK", 4, 64, 40, 64, 3624},
-};
+inline constexpr std::array<Action, testkit::kActionCount> kActions = [] {
+  constexpr struct {
+    int stride;
+    uint32_t resourceSize;
+  } stored[testkit::kActionCount] = {
+      {48, 2600}, {48, 2600}, {48, 2600}, {40, 2664}, {56, 2856}, {40, 2024},  // STAND .. SIT
+      {48, 2600}, {52, 2832}, {56, 2856}, {48, 2600}, {64, 3624},              // SLEEP .. SK
+  };
+  std::array<Action, testkit::kActionCount> out{};
+  for (int i = 0; i < testkit::kActionCount; ++i) {
+    const testkit::ActionFacts& a = testkit::kActionFacts[i];
+    out[i] = {a.base, a.frames, a.width, a.height, stored[i].stride, stored[i].resourceSize};
+  }
+  return out;
+}();
 
 }  // namespace restest

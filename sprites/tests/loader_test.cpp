@@ -5,6 +5,7 @@
 // the frames it releases.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "app/tests/sim_run.h"
 #include "gdi32/objects.h"
 #include "sprites/tests/resource_image.h"
+#include "testkit/pet_facts.h"
 
 namespace {
 
@@ -22,13 +24,23 @@ struct ActionRow {
   const char* sound;  // as the field must read after loading
   int moveMode;
 };
-// The resource set's actions, by action number.
-constexpr ActionRow kActions[ACTION_COUNT] = {
-    {"STAND", 6, "#", MOVE_STAY}, {"WALK", 6, "#", MOVE_TRAVEL}, {"RUN", 6, "#", MOVE_TRAVEL},
-    {"CRY", 4, "IDR_WAVE2", MOVE_STAY}, {"DANCE", 4, "#", MOVE_STAY}, {"SIT", 2, "#", MOVE_STAY},
-    {"SLEEP", 2, "#", MOVE_STAY}, {"SHACK", 6, "#", MOVE_STAY}, {"BARK", 1, "IDR_WAVE1", MOVE_STAY},
-    {"KD", 2, "IDR_WAVE1", MOVE_STAY}, {"SK", 4, "#", MOVE_STAY},
-};
+// The resource set's actions, by action number: names and frame counts from
+// the tests' one table of actions (testkit/pet_facts.h), sounds and movement here.
+constexpr std::array<ActionRow, ACTION_COUNT> kActions = [] {
+  constexpr struct {
+    const char* sound;
+    int moveMode;
+  } loaded[ACTION_COUNT] = {
+      {"#", MOVE_STAY},         {"#", MOVE_TRAVEL}, {"#", MOVE_TRAVEL}, {"IDR_WAVE2", MOVE_STAY},  // STAND .. CRY
+      {"#", MOVE_STAY},         {"#", MOVE_STAY},   {"#", MOVE_STAY},   {"#", MOVE_STAY},          // DANCE .. SHACK
+      {"IDR_WAVE1", MOVE_STAY}, {"IDR_WAVE1", MOVE_STAY}, {"#", MOVE_STAY},                       // BARK .. SK
+  };
+  static_assert(ACTION_COUNT == testkit::kActionCount);
+  std::array<ActionRow, ACTION_COUNT> out{};
+  for (int a = 0; a < ACTION_COUNT; ++a)
+    out[a] = {testkit::kActionFacts[a].base, testkit::kActionFacts[a].frames, loaded[a].sound, loaded[a].moveMode};
+  return out;
+}();
 
 // The resource a frame's bitmap was loaded from: every read of its bits is
 // traced with that name.

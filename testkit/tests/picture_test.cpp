@@ -1,5 +1,6 @@
 // The test kit's pictures: comparing with a tolerance, areas and skipped
-// rectangles, finding a colour, cropping with a zoom and writing PNG files.
+// rectangles, finding a colour, cropping with a zoom, and writing and reading
+// PNG files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -81,6 +82,19 @@ TEST(TestkitPicture, SavePngWritesAPngOfThePicturesSize) {
   std::filesystem::remove(path);
   EXPECT_FALSE(Picture().SavePng(path)) << "an empty picture is no PNG";
   EXPECT_FALSE(Picture(2, 2).SavePng("/nonexistent-dir/x.png"));
+}
+
+TEST(TestkitPicture, LoadPngReadsBackWhatSavePngWrote) {
+  const std::string path = testing::TempDir() + "/testkit-picture-back.png";
+  Picture drawn(5, 3);
+  for (int y = 0; y < 3; y++)
+    for (int x = 0; x < 5; x++) drawn.Set(x, y, Rgb(x * 50, y * 100, 255 - x * y * 20));
+  ASSERT_TRUE(drawn.SavePng(path));
+  EXPECT_EQ(LoadPng(path), drawn);
+  std::ofstream(path, std::ios::binary) << "not a PNG";
+  EXPECT_TRUE(LoadPng(path).Empty());
+  std::filesystem::remove(path);
+  EXPECT_TRUE(LoadPng(path).Empty()) << "a missing file";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/sim/sim_failures.h"
 #include "windows.h"
 
 extern "C" const unsigned char kibbo_res_begin[];

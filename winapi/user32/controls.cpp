@@ -33,11 +33,11 @@ void SetPressed(HWND hwnd, bool pressed) {
   if (Window* w = OwnWindow(hwnd)) Repaint(*w);
 }
 
-bool CursorInside(HWND hwnd) {
+// Whether a mouse message's point (client coordinates in lParam) lies on the control.
+bool PointInside(HWND hwnd, LPARAM lParam) {
   RECT r;
-  int x, y;
-  TheHost().CursorPos(x, y);
-  return GetWindowRect(hwnd, &r) && x >= r.left && y >= r.top && x < r.right && y < r.bottom;
+  const int x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
+  return GetClientRect(hwnd, &r) && x >= r.left && y >= r.top && x < r.right && y < r.bottom;
 }
 
 // What both control classes do alike: text, focus look, and their end.
@@ -111,7 +111,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       if (GetCapture() == hwnd) ReleaseCapture();
       SetPressed(hwnd, false);
       // A release away from the button takes the press back.
-      if (wasPressed && CursorInside(hwnd)) Click(hwnd);
+      if (wasPressed && PointInside(hwnd, lParam)) Click(hwnd);
       return 0;
     }
     case WM_KEYDOWN:

@@ -1,6 +1,6 @@
 // Input: the host's button, key, control-click and destroy events become
 // messages for the right window. A button goes to our window under the
-// cursor only (there is no implicit capture: a release outside our windows
+// event's point only (there is no implicit capture: a release outside our windows
 // reaches nobody). Keys go to the focused window. Start at DeliverHostInput.
 #include "kernel32/layer_state.h"
 #include "user32/user_internal.h"
@@ -84,12 +84,24 @@ void DeliverHostInput(const InputEvent& e) {
     case InputEvent::ClickControl: {
       HWND dialog = ActiveDialog();
       if (!dialog) break;
-      // A control that exists is clicked; an id without a control still
-      // reaches the dialog as its command, as a keyboard accelerator would.
-      if (HWND control = GetDlgItem(dialog, e.control))
-        QueueInput(MSG{control, BM_CLICK, 0, 0, 0, {0, 0}});
-      else
+      // A control that exists is clicked as the user would click it: the left
+      // button pressed and released at its centre, each hit-tested like any
+      // press, so whatever covers the control there takes the click instead.
+      // The cursor stays where it is. An id without a control still reaches
+      // the dialog as its command, as a keyboard accelerator would.
+      RECT r;
+      if (HWND control = GetDlgItem(dialog, e.control); control && GetWindowRect(control, &r)) {
+        InputEvent press;
+        press.button = 0;
+        press.x = r.left + (r.right - r.left) / 2;
+        press.y = r.top + (r.bottom - r.top) / 2;
+        press.type = InputEvent::ButtonDown;
+        DeliverButton(press);
+        press.type = InputEvent::ButtonUp;
+        DeliverButton(press);
+      } else {
         QueueInput(MSG{dialog, WM_COMMAND, MAKEWPARAM(e.control, BN_CLICKED), 0, 0, {0, 0}});
+      }
       break;
     }
     case InputEvent::DestroyAll:

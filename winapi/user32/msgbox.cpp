@@ -2,7 +2,8 @@
 // strip, the text, and its buttons (確定 for MB_OK), modal to its owner,
 // which takes no mouse input while the box shows. The trace gets a
 // messageBox line when it opens and a messageBoxAnswer line with the button
-// that closed it. Start at MessageBoxA.
+// that closed it; the host is told of both (Host::MessageBoxOpened and
+// MessageBoxClosed). Start at MessageBoxA.
 #include <algorithm>
 
 #include "kernel32/codepage.h"
@@ -191,6 +192,7 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   }
   if ((bw = OwnWindow(box))) bw->dialogProc = MessageBoxProc;
 
+  TheHost().MessageBoxOpened(utf8Text, utf8Caption);
   PushModal(box);
   if (first) SetFocus(first);
   ShowWindow(box, SW_SHOW);
@@ -199,6 +201,7 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   PopModal(box);
   if (OwnWindow(box)) DestroyWindow(box);
   if (OwnWindow(focusBefore)) SetFocus(focusBefore);
+  TheHost().MessageBoxClosed();
   TheHost().Trace("messageBoxAnswer", {{"button", answer}});
   return answer;
 }

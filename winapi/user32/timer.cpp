@@ -2,10 +2,10 @@
 // same window, counting from the arming), KillTimer stops. A timer's
 // WM_TIMER is made when the queue is read and the timer is due, so at most
 // one is ever pending per timer. Start at TakeDueTimer.
-#include "user32/timer.h"
 
 #include <algorithm>
 
+#include "hosts/sim/sim_failures.h"
 #include "kernel32/layer_state.h"
 #include "user32/user_internal.h"
 

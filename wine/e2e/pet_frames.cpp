@@ -12,7 +12,7 @@
 #include <sstream>
 #include <unordered_set>
 
-#include "wine/tests/frames.h"
+#include "testkit/pet_facts.h"
 
 namespace wine_e2e {
 namespace {
@@ -94,10 +94,10 @@ std::vector<Frame> LoadFrames(const std::string& sourceDir, std::string& error) 
   const std::string script = sourceDir + "/resources/kibbo.rc";
   const std::map<std::string, std::string> files = BitmapFiles(script);
   std::vector<Frame> frames;
-  for (const FrameAction& action : kActions)
+  for (const testkit::ActionFacts& action : testkit::kActionFacts)
     for (int i = 1; i <= action.frames; ++i) {
       Frame f;
-      f.name = FrameName(action, i);
+      f.name = testkit::FrameName(action, i);
       auto file = files.find(f.name);
       if (file == files.end()) {
         error = script + " names no BITMAP " + f.name;

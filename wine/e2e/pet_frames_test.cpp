@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "testkit/xclient.h"
-#include "wine/tests/frames.h"
+#include "testkit/pet_facts.h"
 
 namespace wine_e2e {
 namespace {
@@ -55,7 +55,7 @@ class Pictures : public ::testing::Test {
 
 TEST_F(Pictures, EveryFrameOfTheScriptIsReadWithTheKeyInItsCorner) {
   size_t want = 0;
-  for (const FrameAction& a : kActions) want += size_t(a.frames);
+  for (const testkit::ActionFacts& a : testkit::kActionFacts) want += size_t(a.frames);
   ASSERT_EQ(frames_.size(), want);
   for (const Frame& f : frames_) {
     EXPECT_EQ(f.key, kKey) << f.name;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "wine/tests/frames.h"
+#include "testkit/pet_facts.h"
 
 namespace {
 
@@ -74,9 +74,9 @@ TEST(Frame, KeyStaysUniqueInTheDisplaysFormat) {
   const int depth = DisplayDepth();
   if (depth == 8) GTEST_SKIP() << "at 8 bits per pixel the program redraws the frames through its palette";
 
-  for (const FrameAction& action : kActions) {
+  for (const testkit::ActionFacts& action : testkit::kActionFacts) {
     for (int number = 1; number <= action.frames; ++number) {
-      const std::string name = FrameName(action, number);
+      const std::string name = testkit::FrameName(action, number);
       SCOPED_TRACE(name);
       DisplayFrame frame;
       ASSERT_TRUE(Load(name, frame));

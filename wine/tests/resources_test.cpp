@@ -1,7 +1,7 @@
 // Resource lookups by name through the system's own loader, on a binary that
 // carries kibbo.exe's compiled resource set: every name the program asks for
 // is found in language 1028, in any letter case, and no frame past an action's
-// last. Start with kNamed; the frames are checked from kActions.
+// last. Start with kNamed; the frames are checked from testkit::kActionFacts.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <cctype>
 #include <string>
 
-#include "wine/tests/frames.h"
+#include "testkit/pet_facts.h"
 
 namespace {
 
@@ -48,9 +48,9 @@ TEST(ResourceLookup, EveryNamedResourceIsFoundInTraditionalChinese) {
 
 TEST(ResourceLookup, EveryFrameIsFoundAndNoneBeyondItsActionsCount) {
   HMODULE self = GetModuleHandleA(nullptr);
-  for (const FrameAction& action : kActions) {
-    for (int frame = 1; frame <= action.frames; ++frame) ExpectFound(RT_BITMAP, FrameName(action, frame));
-    std::string pastLast = FrameName(action, action.frames + 1);
+  for (const testkit::ActionFacts& action : testkit::kActionFacts) {
+    for (int frame = 1; frame <= action.frames; ++frame) ExpectFound(RT_BITMAP, testkit::FrameName(action, frame));
+    std::string pastLast = testkit::FrameName(action, action.frames + 1);
     EXPECT_EQ(FindResourceA(self, pastLast.c_str(), RT_BITMAP), nullptr) << pastLast;
   }
 }

@@ -12,15 +12,10 @@
 #include <sstream>
 
 #include "handles.h"
+#include "hosts/sim/sim_failures.h"
 #include "hosts/sim/sim_messagebox.h"
 #include "kernel32/process.h"
 #include "trace.h"
-#include "user32/timer.h"
-
-namespace winapi {
-// The resource names the program's module hides from now on (kernel32/resources.cpp).
-void HideProgramResources(const std::vector<std::string>& names);
-}  // namespace winapi
 
 namespace winapi::sim {
 
@@ -196,6 +191,17 @@ bool SimHost::AnswerMessageBox(uint64_t target, InputEvent& event) {
   return true;
 }
 
+// The test API keeps every message box, and the box is answered for the
+// scenario in time unless the scenario does it first.
+void SimHost::MessageBoxOpened(std::string_view text, std::string_view caption) {
+  RecordMessageBox(std::string(text), std::string(caption));
+  answerDue_.push_back(now_ + scenario_.messageBoxAnswerMs);
+}
+
+void SimHost::MessageBoxClosed() {
+  if (!answerDue_.empty()) answerDue_.pop_back();
+}
+
 void SimHost::CursorPos(int& x, int& y) {
   x = cursorX_;
   y = cursorY_;
@@ -286,18 +292,6 @@ bool SimHost::ClassesRootWritable() { return !scenario_.registryDeniesFullAccess
 void SimHost::Trace(const char* event, std::initializer_list<TraceField> fields) {
   std::string& line = line_;
   FormatTraceLine(line, now_, event, fields);
-  // The test API keeps every message box from its trace line, and the box
-  // is answered for the scenario in time unless the scenario does it first.
-  if (std::strcmp(event, "messageBox") == 0) {
-    std::string_view text, caption;
-    for (const TraceField& f : fields) {
-      if (std::strcmp(f.name, "text") == 0) text = f.text;
-      if (std::strcmp(f.name, "caption") == 0) caption = f.text;
-    }
-    RecordMessageBox(std::string(text), std::string(caption));
-    answerDue_.push_back(now_ + scenario_.messageBoxAnswerMs);
-  }
-  if (std::strcmp(event, "messageBoxAnswer") == 0 && !answerDue_.empty()) answerDue_.pop_back();
   if (traceFile_) {
     std::fwrite(line.data(), 1, line.size(), traceFile_);
     std::fputc('\n', traceFile_);

@@ -54,6 +54,9 @@ class SimHost final : public Host {
   bool ClassesRootValue(std::string_view keyPath, std::string& value) override;
   bool ClassesRootWritable() override;
 
+  void MessageBoxOpened(std::string_view text, std::string_view caption) override;
+  void MessageBoxClosed() override;
+
   void Trace(const char* event, std::initializer_list<TraceField> fields) override;
 
   // Test hooks: the user moves the cursor between two calls, and how often the

@@ -1,5 +1,6 @@
-// How MessageBoxA reaches the simulated desktop: the layer draws the box;
-// its trace line is recorded here for the test API (sim::MessageBoxes).
+// How the message boxes reach the test API: the layer draws each box and
+// tells the host (SimHost::MessageBoxOpened), which records it here for
+// sim::MessageBoxes.
 #pragma once
 #include <string>
 

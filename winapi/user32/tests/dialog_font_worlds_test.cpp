@@ -7,7 +7,6 @@
 // of the dialog (build/native/font-worlds/TEST/WORLD/dialog.png); the tests
 // compare that with this machine's own world. Start at Worlds, then the TESTs.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -20,6 +19,7 @@
 #include <set>
 
 #include "gdi32/font.h"
+#include "testkit/picture.h"
 #include "gdi32/font_faces.h"
 #include "user32/dlg_internal.h"
 #include "user32/tests/test_window.h"
@@ -183,16 +183,11 @@ std::string Utf8(char32_t c) {
 }
 
 bool WriteDialogPng(const RECT& r, const fs::path& path) {
-  int w = r.right - r.left, h = r.bottom - r.top;
-  std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) sim::ScreenRgb(r.left + x, r.top + y, &rgb[(static_cast<size_t>(y) * w + x) * 3]);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(w);
-  image.height = static_cast<png_uint_32>(h);
-  image.format = PNG_FORMAT_RGB;
-  return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+  testkit::Picture pic(r.right - r.left, r.bottom - r.top);
+  uint8_t c[3];
+  for (int y = 0; y < pic.height; ++y)
+    for (int x = 0; x < pic.width; ++x) sim::ScreenRgb(r.left + x, r.top + y, c), pic.Set(x, y, testkit::Rgb(c[0], c[1], c[2]));
+  return pic.SavePng(path);
 }
 
 // Runs in the child: makes the world, opens MYDIALOG in it and writes
@@ -270,7 +265,12 @@ json ReadJson(const fs::path& p) {
   return json::parse(in, nullptr, false);  // discarded (not an object) when missing or cut short
 }
 
-// Every world's report, each made by a child process once per run.
+// Every world's report and dialog picture, each made by a child process once
+// per run (in the folder of the test that asked first).
+std::vector<testkit::Picture>& DialogPictures() {
+  static auto* pictures = new std::vector<testkit::Picture>;
+  return *pictures;
+}
 const std::vector<json>& Reports() {
   static std::vector<json>* made = nullptr;
   if (made) return *made;
@@ -279,6 +279,7 @@ const std::vector<json>& Reports() {
   for (const World& w : Worlds()) {
     EXPECT_EXIT(ReportWorld(w), ::testing::ExitedWithCode(0), "") << "the world " << w.slug;
     reports->push_back(ReadJson(WorldDir(w) / "report.json"));
+    DialogPictures().push_back(testkit::LoadPng(WorldDir(w) / "dialog.png"));
   }
   made = reports;
   return *made;
@@ -316,43 +317,27 @@ bool IsLatin(const std::string& utf8) { return utf8.size() == 1 && std::isalnum(
 
 // ---- The dialog's picture -----------------------------------------------------------
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<uint8_t> rgb;
-  bool Ink(int x, int y) const {
-    if (x < 0 || y < 0 || x >= w || y >= h) return false;
-    const uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
-    return std::max({p[0], p[1], p[2]}) < 110;  // black text on the light face
-  }
-};
-Picture ReadPng(const fs::path& path) {
-  Picture pic;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return pic;
-  image.format = PNG_FORMAT_RGB;
-  pic.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pic.rgb.data(), 0, nullptr)) return Picture();
-  pic.w = static_cast<int>(image.width), pic.h = static_cast<int>(image.height);
-  return pic;
-}
+using testkit::Picture;
+using Box = testkit::Rect;
 
-struct Box {
-  int x, y, w, h;
-  bool Has(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
-};
+// Black text on the light face: anything this dark is ink.
+bool Ink(const Picture& pic, int x, int y) {
+  if (!pic.Whole().Contains(x, y)) return false;
+  const uint32_t c = pic.At(x, y);
+  return std::max({c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF}) < 110;
+}
 
 // The ink inside `area`, in pieces that touch (8 neighbours); the pieces
 // that are one-pixel outlines of a rectangle with nothing inside.
 std::vector<Box> HollowBoxes(const Picture& pic, Box area) {
   std::vector<Box> found;
-  std::vector<bool> seen(static_cast<size_t>(pic.w) * pic.h);
+  std::vector<bool> seen(static_cast<size_t>(pic.width) * pic.height);
   for (int y = area.y; y < area.y + area.h; ++y)
     for (int x = area.x; x < area.x + area.w; ++x) {
-      if (!pic.Ink(x, y) || seen[static_cast<size_t>(y) * pic.w + x]) continue;
+      if (!Ink(pic, x, y) || seen[static_cast<size_t>(y) * pic.width + x]) continue;
       int x0 = x, y0 = y, x1 = x, y1 = y, count = 0;
       std::vector<std::pair<int, int>> stack{{x, y}};
-      seen[static_cast<size_t>(y) * pic.w + x] = true;
+      seen[static_cast<size_t>(y) * pic.width + x] = true;
       while (!stack.empty()) {
         auto [px, py] = stack.back();
         stack.pop_back();
@@ -361,8 +346,8 @@ std::vector<Box> HollowBoxes(const Picture& pic, Box area) {
         for (int dy = -1; dy <= 1; ++dy)
           for (int dx = -1; dx <= 1; ++dx) {
             int nx = px + dx, ny = py + dy;
-            if (!area.Has(nx, ny) || !pic.Ink(nx, ny) || seen[static_cast<size_t>(ny) * pic.w + nx]) continue;
-            seen[static_cast<size_t>(ny) * pic.w + nx] = true;
+            if (!area.Contains(nx, ny) || !Ink(pic, nx, ny) || seen[static_cast<size_t>(ny) * pic.width + nx]) continue;
+            seen[static_cast<size_t>(ny) * pic.width + nx] = true;
             stack.push_back({nx, ny});
           }
       }
@@ -372,7 +357,7 @@ std::vector<Box> HollowBoxes(const Picture& pic, Box area) {
       for (int j = y0; j <= y1; ++j)
         for (int i = x0; i <= x1; ++i) {
           bool edge = i == x0 || i == x1 || j == y0 || j == y1;
-          outline = outline && pic.Ink(i, j) == edge;
+          outline = outline && Ink(pic, i, j) == edge;
         }
       if (outline) found.push_back({x0, y0, bw, bh});
     }
@@ -449,9 +434,9 @@ TEST(FontWorldsDeathTest, ThePictureShowsTextOrTidyBoxesInsideTheControls) {
     SCOPED_TRACE(w.slug);
     const json* r = Report(i);
     if (!r) continue;
-    Picture pic = ReadPng(WorldDir(w) / "dialog.png");
-    ASSERT_EQ(pic.w, (*r)["dialog"][2].get<int>()) << "dialog.png";
-    ASSERT_EQ(pic.h, (*r)["dialog"][3].get<int>());
+    const Picture& pic = DialogPictures().at(i);
+    ASSERT_EQ(pic.width, (*r)["dialog"][2].get<int>()) << "dialog.png";
+    ASSERT_EQ(pic.height, (*r)["dialog"][3].get<int>());
     std::vector<Box> controls, texts;
     for (const json& c : (*r)["controls"]) {
       Box b{c[1], c[2], c[3], c[4]};
@@ -465,17 +450,17 @@ TEST(FontWorldsDeathTest, ThePictureShowsTextOrTidyBoxesInsideTheControls) {
     for (const Box& t : texts) {
       int ink = 0;
       for (int y = t.y; y < t.y + t.h; ++y)
-        for (int x = t.x; x < t.x + t.w; ++x) ink += pic.Ink(x, y);
+        for (int x = t.x; x < t.x + t.w; ++x) ink += Ink(pic, x, y);
       EXPECT_GT(ink, 25) << "text at " << t.x << "," << t.y;
     }
     Box logo = ControlBox(*r, 103);
     controls.push_back({logo.x + logo.w / 2 - 80, logo.y + logo.h / 2 - 25, 160, 50});  // the logo overhangs
     int stray = 0;
-    for (int y = 5; y < pic.h - 5; ++y)
-      for (int x = 5; x < pic.w - 5; ++x) {
+    for (int y = 5; y < pic.height - 5; ++y)
+      for (int x = 5; x < pic.width - 5; ++x) {
         bool inside = false;
-        for (const Box& b : controls) inside = inside || b.Has(x, y);
-        stray += !inside && pic.Ink(x, y);
+        for (const Box& b : controls) inside = inside || b.Contains(x, y);
+        stray += !inside && Ink(pic, x, y);
       }
     EXPECT_EQ(stray, 0) << "ink between the controls";
 

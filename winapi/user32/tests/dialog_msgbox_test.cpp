@@ -119,6 +119,28 @@ TEST(MessageBoxDialog, GoesWithTheWindowsWhenTheSystemTakesThemAway) {
   EXPECT_EQ(sim::TraceOf("quit").size(), 1u);
 }
 
+TEST(MessageBoxDialog, TheHostLearnsOfBoxesFromMessageBoxNotFromItsTrace) {
+  // A trace line that looks like a box's opens none: nothing is recorded and
+  // nothing is answered for it.
+  Reset("{}");
+  sim::Host().Trace("messageBox", {{"text", "not a box"}, {"caption", "trace only"}, {"type", 0LL}});
+  EXPECT_TRUE(sim::MessageBoxes().empty());
+  // Boxes nest: one opened from inside another's loop at 100 is answered
+  // first, 500 ms after it opened; the outer one, overdue by then, right after.
+  At(100, [] { EXPECT_EQ(MessageBoxA(nullptr, "inner", "2", MB_OK), IDOK); });
+  EXPECT_EQ(MessageBoxA(nullptr, "outer", "1", MB_OK), IDOK);
+  EXPECT_EQ(sim::Now(), 600u);
+  ASSERT_EQ(sim::MessageBoxes().size(), 2u);
+  EXPECT_EQ(sim::MessageBoxes()[0].text, "outer");
+  EXPECT_EQ(sim::MessageBoxes()[1].text, "inner");
+  EXPECT_EQ(sim::TraceOf("messageBoxAnswer"),
+            (std::vector<std::string>{R"({"t":600,"ev":"messageBoxAnswer","button":1})",
+                                      R"({"t":600,"ev":"messageBoxAnswer","button":1})"}));
+  // Both closed: the next box waits its own full delay.
+  EXPECT_EQ(MessageBoxA(nullptr, "", "", MB_OK), IDOK);
+  EXPECT_EQ(sim::Now(), 1100u);
+}
+
 TEST(MessageBoxDialog, TheMouseOnItsButtonAnswersIt) {
   // Where the button is (the same on every run), then a click on it.
   Reset("{}");

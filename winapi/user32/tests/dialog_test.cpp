@@ -122,6 +122,40 @@ TEST(Dialog, KeyboardWalksTheTabStopsInTemplateOrder) {
   EXPECT_EQ(commands, (std::vector<int>{102, 101, 103, 104, 103, IDCANCEL, 101}));
 }
 
+TEST(Dialog, AScriptedClickIsAPressAndReleaseAtTheControlsCentre) {
+  // At 50 the logo (103, above the check box in z-order) is laid over the
+  // check box (100): the click on 100 at 100 hits the logo. Hidden at 150, it
+  // lets the click at 200 through to the check box. The cursor never moves.
+  Reset(R"({"cursor": [3, 4], "events": [
+      {"t": 100, "click": 100}, {"t": 200, "click": 100}, {"t": 300, "click": 101}]})");
+  At(50, [] {
+    HWND dialog = ShowingDialog();
+    RECT box;
+    ASSERT_TRUE(GetWindowRect(GetDlgItem(dialog, 100), &box));
+    POINT corner{box.left, box.top};
+    ASSERT_TRUE(ScreenToClient(dialog, &corner));
+    MoveWindow(GetDlgItem(dialog, 103), corner.x, corner.y, box.right - box.left, box.bottom - box.top, FALSE);
+  });
+  At(150, [] {
+    HWND dialog = ShowingDialog();
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 103)) << "the press took the focus to what it hit";
+    ShowWindow(GetDlgItem(dialog, 103), SW_HIDE);
+  });
+  At(250, [] {
+    HWND box = GetDlgItem(ShowingDialog(), 100);
+    EXPECT_EQ(GetFocus(), box);
+    EXPECT_EQ(SendMessageA(box, BM_GETSTATE, 0, 0) & BST_PUSHED, 0) << "released";
+    EXPECT_EQ(GetCapture(), nullptr);
+  });
+  EXPECT_EQ(DialogBoxParamA(nullptr, "MYDIALOG", nullptr, TestDialogProc, 0), 7);
+  EXPECT_EQ(DialogHeard(), (std::vector<std::pair<UINT, int>>{
+                               {WM_INITDIALOG, 0}, {WM_COMMAND, 103}, {WM_COMMAND, 100}, {WM_COMMAND, 101}}));
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  EXPECT_EQ(cursor.x, 3);
+  EXPECT_EQ(cursor.y, 4);
+}
+
 TEST(Dialog, EscapeAndCloseSendIdCancelAndLeaveItOpen) {
   Reset(R"({"events": [{"t": 100, "key": "Escape"}, {"t": 400, "click": 101}]})");
   At(200, [] { PostMessageA(ShowingDialog(), WM_CLOSE, 0, 0); });

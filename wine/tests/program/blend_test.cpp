@@ -1,6 +1,7 @@
 // Pet::BlendFrame built for Windows, on device-dependent bitmaps of the display
 // (Wine runs it at 16 and 24 bits), written and read as 32-bit DIBs so that the
-// expectations see colours, not the byte layout. Start at Display, then Expected.
+// expectations see colours (the test kit's pictures), not the byte layout.
+// Start at Display, then Expected.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,11 +11,12 @@
 #include <vector>
 
 #include "behaviour/pet.h"
-#include "wine/tests/frames.h"
+#include "testkit/picture.h"
+#include "testkit/pet_facts.h"
 
 namespace {
 
-using Picture = std::vector<uint32_t>;  // 0xRRGGBB, top row first
+using testkit::Picture;
 
 // Bitmaps made on the screen's device context, so in the display's format.
 class Display {
@@ -24,26 +26,27 @@ class Display {
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;
 
-  HBITMAP Make(int width, int height, const Picture& picture) const {
-    HBITMAP bitmap = CreateCompatibleBitmap(screen_, width, height);
-    BITMAPINFO info = Info(width, height);
-    SetDIBits(screen_, bitmap, 0, static_cast<UINT>(height), picture.data(), &info, DIB_RGB_COLORS);
+  HBITMAP Make(const Picture& picture) const {
+    HBITMAP bitmap = CreateCompatibleBitmap(screen_, picture.width, picture.height);
+    BITMAPINFO info = Info(picture.width, picture.height);
+    SetDIBits(screen_, bitmap, 0, static_cast<UINT>(picture.height), picture.pixels.data(), &info,
+              DIB_RGB_COLORS);
     return bitmap;
   }
 
   // What the bitmap holds, as colours; the byte beyond red plays no part.
   Picture Read(HBITMAP bitmap, int width, int height) const {
-    Picture picture(static_cast<size_t>(width) * height);
+    Picture picture(width, height);
     BITMAPINFO info = Info(width, height);
-    GetDIBits(screen_, bitmap, 0, static_cast<UINT>(height), picture.data(), &info, DIB_RGB_COLORS);
-    for (uint32_t& colour : picture) colour &= 0xFFFFFFu;
+    GetDIBits(screen_, bitmap, 0, static_cast<UINT>(height), picture.pixels.data(), &info, DIB_RGB_COLORS);
+    for (uint32_t& colour : picture.pixels) colour &= 0xFFFFFFu;
     return picture;
   }
 
   // The picture as a bitmap of this display holds it (at 16 bits, rounded).
-  Picture Held(const Picture& picture, int width, int height) const {
-    HBITMAP bitmap = Make(width, height, picture);
-    Picture held = Read(bitmap, width, height);
+  Picture Held(const Picture& picture) const {
+    HBITMAP bitmap = Make(picture);
+    Picture held = Read(bitmap, picture.width, picture.height);
     DeleteObject(bitmap);
     return held;
   }
@@ -85,12 +88,12 @@ class Blender {
   Blender(const Blender&) = delete;
   Blender& operator=(const Blender&) = delete;
 
-  // Blends `frame` (a display bitmap of width x height) facing `face` over a
-  // target showing `background`, at the target's own bytes per pixel, and
-  // gives back what the target then shows.
-  Picture Blend(const Display& display, HBITMAP frame, int width, int height, const Picture& background,
-                int face) {
-    HBITMAP target = display.Make(width, height, background);
+  // Blends `frame` (a display bitmap of the background's size) facing `face`
+  // over a target showing `background`, at the target's own bytes per pixel,
+  // and gives back what the target then shows.
+  Picture Blend(const Display& display, HBITMAP frame, const Picture& background, int face) {
+    const int width = background.width, height = background.height;
+    HBITMAP target = display.Make(background);
     const FrameNode node{frame, nullptr, nullptr};
     pet_.BlendFrame(target, &node, width, width * height, face, BitsOf(target) / 8);
     Picture shown = display.Read(target, width, height);
@@ -106,26 +109,26 @@ class Blender {
 // The key rule over whole pictures: a frame pixel of the colour of its
 // top-left pixel shows the background; facing right, row y's pixel x comes
 // from the row's far end (width - 1 - x).
-Picture Expected(const Picture& frame, const Picture& background, int width, int height, int face) {
+Picture Expected(const Picture& frame, const Picture& background, int face) {
   Picture out = background;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const int from = face == FACE_RIGHT ? width - 1 - x : x;
-      const uint32_t colour = frame[static_cast<size_t>(y) * width + from];
-      if (colour != frame[0]) out[static_cast<size_t>(y) * width + x] = colour;
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
+      const uint32_t colour = frame.At(face == FACE_RIGHT ? out.width - 1 - x : x, y);
+      if (colour != frame.At(0, 0)) out.Set(x, y, colour);
     }
   return out;
 }
 
 // "" when the pictures agree, else where they first differ.
-std::string Differences(const Picture& got, const Picture& want, int width) {
-  for (size_t i = 0; i < want.size(); ++i)
-    if (got[i] != want[i]) {
-      char text[96];
-      wsprintfA(text, "first difference at (%d, %d): %06X where %06X was due", static_cast<int>(i % width),
-                static_cast<int>(i / width), got[i], want[i]);
-      return text;
-    }
+std::string Differences(const Picture& got, const Picture& want) {
+  if (got.width != want.width || got.height != want.height) return "pictures of different sizes";
+  for (int y = 0; y < want.height; ++y)
+    for (int x = 0; x < want.width; ++x)
+      if (got.At(x, y) != want.At(x, y)) {
+        char text[96];
+        wsprintfA(text, "first difference at (%d, %d): %06X where %06X was due", x, y, got.At(x, y), want.At(x, y));
+        return text;
+      }
   return "";
 }
 
@@ -137,8 +140,8 @@ uint32_t Ink(size_t i, uint32_t seed) {
 }
 
 Picture Background(int width, int height) {
-  Picture picture(static_cast<size_t>(width) * height);
-  for (size_t i = 0; i < picture.size(); ++i) picture[i] = Ink(i, 1000);
+  Picture picture(width, height);
+  for (size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = Ink(i, 1000);
   return picture;
 }
 
@@ -164,28 +167,28 @@ TEST_F(BlendOnTheDisplay, KeyPixelsShowTheBackgroundAndTheRestTheFrame) {
   for (const Size& size : sizes) {
     const int w = size.width, h = size.height;
     // Key, near-key and ink in turns, the key in the top-left corner.
-    Picture drawn(static_cast<size_t>(w) * h);
-    for (size_t i = 0; i < drawn.size(); ++i) {
+    Picture drawn(w, h);
+    for (size_t i = 0; i < drawn.pixels.size(); ++i) {
       switch (i % 5) {
-        case 0: drawn[i] = kKey; break;
-        case 1: case 3: drawn[i] = Ink(i, 0); break;
-        default: drawn[i] = kNearKeys[i % 3]; break;
+        case 0: drawn.pixels[i] = kKey; break;
+        case 1: case 3: drawn.pixels[i] = Ink(i, 0); break;
+        default: drawn.pixels[i] = kNearKeys[i % 3]; break;
       }
     }
-    HBITMAP frame = display_.Make(w, h, drawn);
+    HBITMAP frame = display_.Make(drawn);
     ASSERT_EQ(BitsOf(frame), display_.BitsPerPixel()) << "a frame in the display's format";
     const Picture stored = display_.Read(frame, w, h);
     const Picture background = Background(w, h);
-    const Picture held = display_.Held(background, w, h);
+    const Picture held = display_.Held(background);
     int keyPixels = 0;
-    for (uint32_t colour : stored) keyPixels += colour == stored[0];
-    ASSERT_EQ(keyPixels, static_cast<int>((drawn.size() + 4) / 5)) << "the near-key colours read as the key";
+    for (uint32_t colour : stored.pixels) keyPixels += colour == stored.At(0, 0);
+    ASSERT_EQ(keyPixels, static_cast<int>((drawn.pixels.size() + 4) / 5)) << "the near-key colours read as the key";
 
     Blender blender(w * h);
     for (int face : {FACE_LEFT, FACE_RIGHT}) {
       SCOPED_TRACE(testing::Message() << w << " x " << h << (face == FACE_LEFT ? ", as stored" : ", mirrored"));
-      const Picture shown = blender.Blend(display_, frame, w, h, background, face);
-      EXPECT_EQ(Differences(shown, Expected(stored, held, w, h, face), w), "");
+      const Picture shown = blender.Blend(display_, frame, background, face);
+      EXPECT_EQ(Differences(shown, Expected(stored, held, face)), "");
     }
     DeleteObject(frame);
   }
@@ -195,19 +198,20 @@ TEST_F(BlendOnTheDisplay, KeyPixelsShowTheBackgroundAndTheRestTheFrame) {
 // D C (background) B A facing right and A B (background) C D facing left.
 TEST_F(BlendOnTheDisplay, FacingRightMirrorsEachRowWithinItself) {
   const uint32_t A = 0xC04020u, B = 0x20A0E0u, C = 0xF0F000u, D = 0x4080C0u;
-  const Picture drawn = {kKey, kKey, kKey, kKey, kKey,  //
-                         A,    B,    kKey, C,    D};
-  HBITMAP frame = display_.Make(5, 2, drawn);
-  const Picture f = display_.Read(frame, 5, 2);
+  Picture drawn(5, 2);
+  drawn.pixels = {kKey, kKey, kKey, kKey, kKey,  //
+                  A,    B,    kKey, C,    D};
+  HBITMAP frame = display_.Make(drawn);
+  const std::vector<uint32_t> f = display_.Read(frame, 5, 2).pixels;
   const Picture background = Background(5, 2);
-  const Picture g = display_.Held(background, 5, 2);
+  const std::vector<uint32_t> g = display_.Held(background).pixels;
   Blender blender(10);
-  EXPECT_EQ(blender.Blend(display_, frame, 5, 2, background, FACE_RIGHT),
-            (Picture{g[0], g[1], g[2], g[3], g[4],  //
-                     f[9], f[8], g[7], f[6], f[5]}));
-  EXPECT_EQ(blender.Blend(display_, frame, 5, 2, background, FACE_LEFT),
-            (Picture{g[0], g[1], g[2], g[3], g[4],  //
-                     f[5], f[6], g[7], f[8], f[9]}));
+  EXPECT_EQ(blender.Blend(display_, frame, background, FACE_RIGHT).pixels,
+            (std::vector<uint32_t>{g[0], g[1], g[2], g[3], g[4],  //
+                                   f[9], f[8], g[7], f[6], f[5]}));
+  EXPECT_EQ(blender.Blend(display_, frame, background, FACE_LEFT).pixels,
+            (std::vector<uint32_t>{g[0], g[1], g[2], g[3], g[4],  //
+                                   f[5], f[6], g[7], f[8], f[9]}));
   DeleteObject(frame);
 }
 
@@ -217,21 +221,21 @@ TEST_F(BlendOnTheDisplay, AFrameOfKeyOnlyOrAnUndecidedFacingLeavesTheBackground)
   const int w = 11, h = 4;
   const Picture background = Background(w, h);
   Blender blender(w * h);
-  const Picture unchanged = display_.Held(background, w, h);
+  const Picture unchanged = display_.Held(background);
   for (uint32_t key : {kKey, 0x000000u, 0xFFFFFFu, 0x123456u}) {
-    HBITMAP frame = display_.Make(w, h, Picture(static_cast<size_t>(w) * h, key));
+    HBITMAP frame = display_.Make(Picture(w, h, key));
     for (int face : {FACE_LEFT, FACE_RIGHT}) {
       SCOPED_TRACE(testing::Message() << "key " << std::hex << key << std::dec << ", facing " << face);
-      EXPECT_EQ(Differences(blender.Blend(display_, frame, w, h, background, face), unchanged, w), "");
+      EXPECT_EQ(Differences(blender.Blend(display_, frame, background, face), unchanged), "");
     }
     DeleteObject(frame);
   }
-  Picture ink(static_cast<size_t>(w) * h);
-  for (size_t i = 0; i < ink.size(); ++i) ink[i] = Ink(i, 0);
-  HBITMAP frame = display_.Make(w, h, ink);
+  Picture ink(w, h);
+  for (size_t i = 0; i < ink.pixels.size(); ++i) ink.pixels[i] = Ink(i, 0);
+  HBITMAP frame = display_.Make(ink);
   for (int face : {0, 3, -1}) {
     SCOPED_TRACE(testing::Message() << "facing " << face);
-    EXPECT_EQ(Differences(blender.Blend(display_, frame, w, h, background, face), unchanged, w), "");
+    EXPECT_EQ(Differences(blender.Blend(display_, frame, background, face), unchanged), "");
   }
   DeleteObject(frame);
 }
@@ -241,9 +245,9 @@ TEST_F(BlendOnTheDisplay, AFrameOfKeyOnlyOrAnUndecidedFacingLeavesTheBackground)
 // background through.
 TEST_F(BlendOnTheDisplay, EveryFrameOfTheProgramBlendsByItsKey) {
   HINSTANCE self = GetModuleHandleA(nullptr);
-  for (const FrameAction& action : kActions) {
+  for (const testkit::ActionFacts& action : testkit::kActionFacts) {
     for (int number = 1; number <= action.frames; ++number) {
-      const std::string name = FrameName(action, number);
+      const std::string name = testkit::FrameName(action, number);
       HBITMAP frame = LoadBitmapA(self, name.c_str());
       ASSERT_NE(frame, nullptr) << name;
       BITMAP shape{};
@@ -252,16 +256,16 @@ TEST_F(BlendOnTheDisplay, EveryFrameOfTheProgramBlendsByItsKey) {
       const int w = shape.bmWidth, h = shape.bmHeight;
       const Picture stored = display_.Read(frame, w, h);
       const Picture background = Background(w, h);
-      const Picture held = display_.Held(background, w, h);
+      const Picture held = display_.Held(background);
       Blender blender(w * h);
       int keyPixels = 0;
-      for (uint32_t colour : stored) keyPixels += colour == stored[0];
+      for (uint32_t colour : stored.pixels) keyPixels += colour == stored.At(0, 0);
       ASSERT_GT(keyPixels, 0) << name;
       ASSERT_LT(keyPixels, w * h) << name << " has no figure";
       for (int face : {FACE_LEFT, FACE_RIGHT}) {
         SCOPED_TRACE(name + (face == FACE_LEFT ? ", as stored" : ", mirrored"));
-        const Picture shown = blender.Blend(display_, frame, w, h, background, face);
-        EXPECT_EQ(Differences(shown, Expected(stored, held, w, h, face), w), "");
+        const Picture shown = blender.Blend(display_, frame, background, face);
+        EXPECT_EQ(Differences(shown, Expected(stored, held, face)), "");
       }
       DeleteObject(frame);
     }

@@ -18,6 +18,3 @@ struct StartUp {
 // placed and its timer armed, and nothing has ticked. Later calls return the
 // same record.
 const StartUp& StartedPet();
-
-// The size of an action's frames as stored in the resources (its first frame).
-SIZE StoredFrameSize(int action);

@@ -1,81 +1,41 @@
-// Pet::Decide built for Windows, on the pet WinMain started (real window, GDI
-// surfaces and timer; sound muted), over the shared rule tables: bounds, draws,
-// targets, pacing flags and re-arms, arrival checks, fall-backs. Start at Decide.
+// Pet::Decide on a started pet, one suite for both builds (the simulated
+// desktop and Windows under Wine, each watching through its PetView): each
+// state's rules at their time and roll bounds, the first possible exits, the
+// one roll drawn first, the target picked before leaving STAND, the pacing
+// re-arms, the arrival checks of WALK and RUN, the fall-back for an action
+// without frames and a state out of range. The roll R is set by seeding the
+// generator. Start at Decide (decide_suite.h).
+#include <gtest/gtest.h>
 #include <windows.h>
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
 #include <string>
+#include <vector>
 
-#include "behaviour/pet.h"
-#include "behaviour/tests/decide_cases.h"
-#include "behaviour/tests/decide_steps.h"
-#include "behaviour/tests/draws.h"
-#include "behaviour/tests/pet_states.h"
-#include "wine/tests/program/started_pet.h"
+#include "behaviour/tests/decide_suite.h"
 
+namespace petdrive {
 namespace {
-
-using namespace petdrive;
-
-// A free target is drawn as draw mod (width - 160) + 80.
-int FreeTargetX(int draw) { return draw % (GetSystemMetrics(SM_CXSCREEN) - 160) + 80; }
-
-// Whether the pet's timer has been armed since the last look. Each look kills
-// the timer, so the next one finds a timer only if a call in between armed it.
-bool TimerArmedSinceLastLook() { return KillTimer(pet.window, static_cast<UINT_PTR>(pet.timerId)) != 0; }
-
-class Decide : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(StartedPet().started) << "WinMain's start-up failed";
-    pet.SetSoundMode(OPTION_OFF);
-  }
-  // The timer runs on at the normal pace, as Start left it.
-  void TearDown() override {
-    if (pet.window != nullptr)
-      SetTimer(pet.window, static_cast<UINT_PTR>(pet.timerId), static_cast<UINT>(pet.baseInterval), nullptr);
-  }
-};
-
-// The pet window stands margin (4) around the sprite at the size of the
-// action's stored frames.
-void ExpectWindowShows(int action) {
-  const SIZE frame = StoredFrameSize(action);
-  RECT r{};
-  ASSERT_TRUE(GetWindowRect(pet.window, &r));
-  EXPECT_EQ(r.right - r.left, frame.cx + 8) << ActionName(action);
-  EXPECT_EQ(r.bottom - r.top, frame.cy + 8) << ActionName(action);
-  EXPECT_EQ(r.left, pet.posX - 4);
-  EXPECT_EQ(r.top, pet.posY - 4);
-}
-
-// Checks one call of Decide against a rule row, the change handling included.
-void ExpectRule(const RuleCase& c, uint32_t seed) {
-  EXPECT_EQ(pet.state, c.want);
-  EXPECT_EQ(pet.action, c.want);
-  EXPECT_EQ(pet.moveMode, pet.actionMoveMode[c.want]);
-  EXPECT_EQ(DrawsSince(seed), 1) << "one roll, and nothing else draws here";
-  const bool changed = c.want != c.state;
-  EXPECT_EQ(pet.stateTicks, changed ? 0 : c.k);
-  if (changed) {
-    EXPECT_EQ(pet.currentFrame, &pet.actions[c.want]) << "the slot, before the first frame";
-  }
-  ExpectWindowShows(c.want);
-}
 
 TEST_F(Decide, TheFirstPossibleExitComesWhenTheTimeBoundIsPassed) {
   for (const ExitCase& e : kFirstExits) {
     const RuleCase& c = e.exit;
     SCOPED_TRACE(Describe(c));
     Prepare(c.state, c.k - 1);
-    uint32_t seed = DecideWithRoll(c.roll);
+    uint32_t seed = WatchDecideWithRoll(c.roll);
     ExpectRule({c.state, c.k - 1, c.roll, e.before}, seed);
 
     Prepare(c.state, c.k);
-    seed = DecideWithRoll(c.roll);
+    seed = WatchDecideWithRoll(c.roll);
     ExpectRule(c, seed);
+  }
+}
+
+TEST_F(Decide, StandAtTenCallsStaysWhateverTheRoll) {
+  for (int roll = 0; roll < 100; ++roll) {
+    SCOPED_TRACE(roll);
+    Prepare(STAND, 10);
+    const uint32_t seed = WatchDecideWithRoll(roll);
+    ExpectRule({STAND, 10, roll, STAND}, seed);
   }
 }
 
@@ -83,7 +43,7 @@ TEST_F(Decide, EachStateFollowsItsRulesAtTheirBounds) {
   for (const RuleCase& c : kRulesAtBounds) {
     SCOPED_TRACE(Describe(c));
     Prepare(c.state, c.k);
-    const uint32_t seed = DecideWithRoll(c.roll);
+    const uint32_t seed = WatchDecideWithRoll(c.roll);
     ExpectRule(c, seed);
   }
 }
@@ -94,7 +54,7 @@ TEST_F(Decide, RollsBetweenTheBoundsKeepTheStateAndBarkAlwaysStops) {
       const RuleCase c{r.state, r.k, roll, r.want};
       SCOPED_TRACE(Describe(c));
       Prepare(c.state, c.k);
-      const uint32_t seed = DecideWithRoll(c.roll);
+      const uint32_t seed = WatchDecideWithRoll(c.roll);
       ExpectRule(c, seed);
     }
   }
@@ -105,11 +65,11 @@ TEST_F(Decide, ACallThatChangesNothingTakesOneDrawAndLeavesTheTimer) {
     for (int roll : {0, 50, 99}) {
       SCOPED_TRACE(std::string(ActionName(state)) + " R " + std::to_string(roll));
       Prepare(state, 1);  // too early for any rule
-      TimerArmedSinceLastLook();
-      const uint32_t seed = DecideWithRoll(roll);
+      const uint32_t seed = WatchDecideWithRoll(roll);
       EXPECT_EQ(pet.state, state);
       EXPECT_EQ(DrawsSince(seed), 1);
-      EXPECT_FALSE(TimerArmedSinceLastLook());
+      EXPECT_FALSE(View().TimerArmed());
+      if (const auto sounds = View().Sounds()) EXPECT_TRUE(sounds->empty());
       EXPECT_EQ(pet.moveMode, pet.actionMoveMode[state]);
     }
   }
@@ -119,7 +79,7 @@ TEST_F(Decide, LeavingStandPicksTheTargetFirstSoTheReLayoutSeesIt) {
   // The pet stands at x 300 with its target 10 pixels to its left. Leaving for
   // CRY, it draws a new x: to its right, the switch to CRY's frames keeps the
   // left edge; to its left, the right edge.
-  const int standWidth = StoredFrameSize(STAND).cx, cryWidth = StoredFrameSize(CRY).cx;
+  const int standWidth = testkit::kActionFacts[STAND].width, cryWidth = testkit::kActionFacts[CRY].width;
   struct Case {
     int secondDraw;
     bool toTheLeft;
@@ -132,6 +92,7 @@ TEST_F(Decide, LeavingStandPicksTheTargetFirstSoTheReLayoutSeesIt) {
     const int wantTargetX = FreeTargetX(c.secondDraw);
     ASSERT_EQ(wantTargetX < 300, c.toTheLeft) << "the case needs another draw on this screen";
     const uint32_t seed = SeedDraws({97, c.secondDraw});
+    View().Watch();
     pet.Decide();
     EXPECT_EQ(pet.state, CRY);
     EXPECT_EQ(pet.targetX, wantTargetX);
@@ -139,6 +100,7 @@ TEST_F(Decide, LeavingStandPicksTheTargetFirstSoTheReLayoutSeesIt) {
     EXPECT_EQ(pet.posX, c.toTheLeft ? 300 + standWidth - cryWidth : 300);
     EXPECT_EQ(DrawsSince(seed), 2);
     ExpectWindowShows(CRY);
+    if (const auto placements = View().Placements()) EXPECT_EQ(*placements, 1) << "one re-layout";
   }
 }
 
@@ -160,25 +122,30 @@ TEST_F(Decide, PacedStatesReArmOnTheirFirstCallAndRestoreOnLeaving) {
   for (const PacedCase& c : kPacedStates) {
     SCOPED_TRACE(ActionName(c.state));
     Prepare(STAND, 11);
-    TimerArmedSinceLastLook();
+    View().Watch();
     DecideAndCount(c.entryRoll);
     ASSERT_EQ(pet.state, c.state);
     EXPECT_EQ(pet.*c.flag, 1);
-    EXPECT_FALSE(TimerArmedSinceLastLook()) << "the new pace starts one call late";
+    EXPECT_FALSE(View().TimerArmed()) << "the new pace starts one call late";
 
+    View().Watch();
     DecideAndCount(50);
     EXPECT_EQ(pet.state, c.state);
     EXPECT_EQ(pet.*c.flag, 0);
-    EXPECT_TRUE(TimerArmedSinceLastLook()) << "re-armed at its pace on the first call";
+    EXPECT_TRUE(View().TimerArmed()) << "re-armed at its pace on the first call";
+    if (const auto arms = View().TimerIntervals()) EXPECT_EQ(*arms, std::vector<int>{c.pace});
 
+    View().Watch();
     DecideAndCount(50);
     EXPECT_EQ(pet.*c.flag, 0);
-    EXPECT_FALSE(TimerArmedSinceLastLook()) << "once only";
+    EXPECT_FALSE(View().TimerArmed()) << "once only";
 
     pet.stateTicks = c.exitK;
+    View().Watch();
     DecideAndCount(c.exitRoll);
     EXPECT_NE(pet.state, c.state);
-    EXPECT_TRUE(TimerArmedSinceLastLook()) << "back to the normal pace within the call";
+    EXPECT_TRUE(View().TimerArmed()) << "back to the normal pace within the call";
+    if (const auto arms = View().TimerIntervals()) EXPECT_EQ(*arms, std::vector<int>{110}) << "baseInterval";
   }
 }
 
@@ -186,7 +153,7 @@ TEST_F(Decide, OtherStatesSetNoPaceComingOrGoing) {
   for (const UnpacedCase& c : kUnpacedStates) {
     SCOPED_TRACE(ActionName(c.state));
     Prepare(STAND, 11);
-    TimerArmedSinceLastLook();
+    View().Watch();
     DecideAndCount(c.entryRoll);
     ASSERT_EQ(pet.state, c.state);
     DecideAndCount(50);
@@ -194,12 +161,22 @@ TEST_F(Decide, OtherStatesSetNoPaceComingOrGoing) {
     pet.stateTicks = c.exitK;
     DecideAndCount(c.exitRoll);
     EXPECT_EQ(pet.state, STAND);
-    EXPECT_FALSE(TimerArmedSinceLastLook());
+    EXPECT_FALSE(View().TimerArmed());
     EXPECT_EQ(pet.pendingRun + pet.pendingDance + pet.pendingSit + pet.pendingSleep, 0);
   }
+  // BARK and its way back to STAND.
+  Prepare(DANCE, 10);
+  DecideAndCount(95);
+  ASSERT_EQ(pet.state, BARK);
+  View().Watch();
+  pet.stateTicks = 11;
+  DecideAndCount(0);
+  EXPECT_EQ(pet.state, STAND);
+  EXPECT_FALSE(View().TimerArmed());
 }
 
 TEST_F(Decide, WalkLooksForANewTargetWhenEitherAxisIsNearAndRunWhenBothAre) {
+  // k 1 and R 50: the state stays (kNearTargets).
   for (const NearCase& c : kNearTargets) {
     SCOPED_TRACE(std::string(ActionName(c.state)) + " (" + std::to_string(c.dx) + ", " +
                  std::to_string(c.dy) + ")");
@@ -207,28 +184,41 @@ TEST_F(Decide, WalkLooksForANewTargetWhenEitherAxisIsNearAndRunWhenBothAre) {
     pet.targetX = pet.posX + c.dx;
     pet.targetY = pet.posY + c.dy;
     const uint32_t seed = SeedDraws({50, 420});
+    View().Watch();
     pet.Decide();
     EXPECT_EQ(pet.state, c.state);
     EXPECT_EQ(DrawsSince(seed) > 1, c.picks);
+    if (const auto probes = View().Probes()) EXPECT_EQ(*probes, 4) << "then the neighbours are looked for";
   }
 }
 
 TEST_F(Decide, AChangeToAnActionWithoutFramesFallsBackToStand) {
-  const int rolls[][2] = {{71, WALK}, {36, KD}, {94, DANCE}};  // from STAND at k 11
-  for (const auto& c : rolls) {
-    const int roll = c[0], empty = c[1];
-    SCOPED_TRACE(ActionName(empty));
+  struct Case {
+    int roll;   // from STAND at k 11
+    int empty;  // the action whose frames are taken away
+    const char* sound;
+  };
+  const Case cases[] = {{71, WALK, ""}, {36, KD, "IDR_WAVE1"}, {94, DANCE, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ActionName(c.empty));
     Prepare(STAND, 11);
-    const ActionSlot kept = pet.actions[empty];
-    pet.actions[empty].next = pet.actions[empty].previous = nullptr;
-    DecideWithRoll(roll);
-    pet.actions[empty] = kept;
+    const ActionSlot kept = pet.actions[c.empty];
+    pet.actions[c.empty].next = pet.actions[c.empty].previous = nullptr;
+    WatchDecideWithRoll(c.roll);
+    pet.actions[c.empty] = kept;
 
     EXPECT_EQ(pet.state, STAND);
     EXPECT_EQ(pet.action, STAND);
     EXPECT_EQ(pet.currentFrame, &pet.actions[STAND]);
     EXPECT_EQ(pet.stateTicks, 0);
-    EXPECT_EQ(pet.moveMode, pet.actionMoveMode[empty]) << "taken before the fall-back";
+    EXPECT_EQ(pet.moveMode, pet.actionMoveMode[c.empty]) << "taken before the fall-back";
+    if (const auto sounds = View().Sounds()) {
+      std::vector<std::string> want;
+      if (*c.sound && pet.soundMode == OPTION_ON) want.push_back(c.sound);
+      EXPECT_EQ(*sounds, want) << "the sound has already started";
+    }
+    EXPECT_EQ(pet.frameWidth, testkit::kActionFacts[STAND].width);
+    EXPECT_EQ(pet.frameHeight, testkit::kActionFacts[STAND].height);
     ExpectWindowShows(STAND);
   }
   Prepare(STAND, 11);
@@ -243,7 +233,7 @@ TEST_F(Decide, AStateOutOfRangeIsAChangeToStandWithoutItsRules) {
     Prepare(WALK, 91);
     pet.state = bad;
     pet.targetX = pet.posX;  // a STAND rule leaving would draw a new target
-    const uint32_t seed = DecideWithRoll(97);
+    const uint32_t seed = WatchDecideWithRoll(97);
     EXPECT_EQ(pet.state, STAND);
     EXPECT_EQ(pet.action, STAND);
     EXPECT_EQ(pet.currentFrame, &pet.actions[STAND]);
@@ -251,7 +241,10 @@ TEST_F(Decide, AStateOutOfRangeIsAChangeToStandWithoutItsRules) {
     EXPECT_EQ(pet.moveMode, MOVE_STAY);
     EXPECT_EQ(DrawsSince(seed), 1);
     ExpectWindowShows(STAND);
+    if (const auto placements = View().Placements()) EXPECT_EQ(*placements, 1) << "re-laid out as on any change";
+    if (const auto probes = View().Probes()) EXPECT_EQ(*probes, 0);
   }
 }
 
 }  // namespace
+}  // namespace petdrive
