@@ -213,7 +213,9 @@ TEST_F(PetPictures, KibboExeUnderWineDrawsEachFrameRightOverTracesOfEarlierPictu
     // only there may the frame itself be off.
     const bool resized = i > 0 && (samples[i - 1].window.w != samples[i].window.w ||
                                    samples[i - 1].window.h != samples[i].window.h);
-    if (!resized) EXPECT_EQ(j.dogWrong, 0) << "picture " << i << ": " << ToString(j);
+    if (!resized) {
+      EXPECT_EQ(j.dogWrong, 0) << "picture " << i << ": " << ToString(j);
+    }
     EXPECT_EQ(j.aroundWrong, 0) << "picture " << i << ": " << ToString(j);
     EXPECT_EQ(j.unexplained, 0) << "picture " << i << ": " << ToString(j);
   }
