@@ -69,7 +69,9 @@ TEST_F(Decide, ACallThatChangesNothingTakesOneDrawAndLeavesTheTimer) {
       EXPECT_EQ(pet.state, state);
       EXPECT_EQ(DrawsSince(seed), 1);
       EXPECT_FALSE(View().TimerArmed());
-      if (const auto sounds = View().Sounds()) EXPECT_TRUE(sounds->empty());
+      if (const auto sounds = View().Sounds()) {
+        EXPECT_TRUE(sounds->empty());
+      }
       EXPECT_EQ(pet.moveMode, pet.actionMoveMode[state]);
     }
   }
@@ -100,7 +102,9 @@ TEST_F(Decide, LeavingStandPicksTheTargetFirstSoTheReLayoutSeesIt) {
     EXPECT_EQ(pet.posX, c.toTheLeft ? 300 + standWidth - cryWidth : 300);
     EXPECT_EQ(DrawsSince(seed), 2);
     ExpectWindowShows(CRY);
-    if (const auto placements = View().Placements()) EXPECT_EQ(*placements, 1) << "one re-layout";
+    if (const auto placements = View().Placements()) {
+      EXPECT_EQ(*placements, 1) << "one re-layout";
+    }
   }
 }
 
@@ -133,7 +137,9 @@ TEST_F(Decide, PacedStatesReArmOnTheirFirstCallAndRestoreOnLeaving) {
     EXPECT_EQ(pet.state, c.state);
     EXPECT_EQ(pet.*c.flag, 0);
     EXPECT_TRUE(View().TimerArmed()) << "re-armed at its pace on the first call";
-    if (const auto arms = View().TimerIntervals()) EXPECT_EQ(*arms, std::vector<int>{c.pace});
+    if (const auto arms = View().TimerIntervals()) {
+      EXPECT_EQ(*arms, std::vector<int>{c.pace});
+    }
 
     View().Watch();
     DecideAndCount(50);
@@ -145,7 +151,9 @@ TEST_F(Decide, PacedStatesReArmOnTheirFirstCallAndRestoreOnLeaving) {
     DecideAndCount(c.exitRoll);
     EXPECT_NE(pet.state, c.state);
     EXPECT_TRUE(View().TimerArmed()) << "back to the normal pace within the call";
-    if (const auto arms = View().TimerIntervals()) EXPECT_EQ(*arms, std::vector<int>{110}) << "baseInterval";
+    if (const auto arms = View().TimerIntervals()) {
+      EXPECT_EQ(*arms, std::vector<int>{110}) << "baseInterval";
+    }
   }
 }
 
@@ -188,7 +196,9 @@ TEST_F(Decide, WalkLooksForANewTargetWhenEitherAxisIsNearAndRunWhenBothAre) {
     pet.Decide();
     EXPECT_EQ(pet.state, c.state);
     EXPECT_EQ(DrawsSince(seed) > 1, c.picks);
-    if (const auto probes = View().Probes()) EXPECT_EQ(*probes, 4) << "then the neighbours are looked for";
+    if (const auto probes = View().Probes()) {
+      EXPECT_EQ(*probes, 4) << "then the neighbours are looked for";
+    }
   }
 }
 
@@ -241,8 +251,12 @@ TEST_F(Decide, AStateOutOfRangeIsAChangeToStandWithoutItsRules) {
     EXPECT_EQ(pet.moveMode, MOVE_STAY);
     EXPECT_EQ(DrawsSince(seed), 1);
     ExpectWindowShows(STAND);
-    if (const auto placements = View().Placements()) EXPECT_EQ(*placements, 1) << "re-laid out as on any change";
-    if (const auto probes = View().Probes()) EXPECT_EQ(*probes, 0);
+    if (const auto placements = View().Placements()) {
+      EXPECT_EQ(*placements, 1) << "re-laid out as on any change";
+    }
+    if (const auto probes = View().Probes()) {
+      EXPECT_EQ(*probes, 0);
+    }
   }
 }
 

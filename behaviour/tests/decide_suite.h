@@ -51,7 +51,9 @@ inline void ExpectRule(const RuleCase& c, uint32_t seed) {
   ExpectWindowShows(c.want);
   // A travelling state that stays looks for neighbours: four probes.
   const bool stays = !changed && pet.actionMoveMode[c.state] == MOVE_TRAVEL;
-  if (const auto probes = View().Probes()) EXPECT_EQ(*probes, stays ? 4 : 0);
+  if (const auto probes = View().Probes()) {
+    EXPECT_EQ(*probes, stays ? 4 : 0);
+  }
 }
 
 // Watches, then one call with roll R; returns the seed.

@@ -96,7 +96,9 @@ TEST_F(PickTarget, HeldChoiceIsTheCursorExactlyAndDrawsNothing) {
     EXPECT_EQ(p.targetX, at.x);
     EXPECT_EQ(p.targetY, at.y);
     EXPECT_EQ(DrawsSince(seed), 0);
-    if (const auto reads = View().CursorReads()) EXPECT_EQ(*reads, 1);
+    if (const auto reads = View().CursorReads()) {
+      EXPECT_EQ(*reads, 1);
+    }
   }
 }
 

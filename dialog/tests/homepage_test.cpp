@@ -46,7 +46,9 @@ TEST(BuildLaunchCommand, CutsTheTrailingArgumentAndAppendsTheHost) {
     char buffer[LAUNCH_BUFFER_SIZE] = {};
     c.command.copy(buffer, c.command.size());
     EXPECT_EQ(BuildLaunchCommand(buffer, host.c_str()), c.made);
-    if (c.made) EXPECT_EQ(std::string(buffer), c.result);
+    if (c.made) {
+      EXPECT_EQ(std::string(buffer), c.result);
+    }
     else EXPECT_EQ(std::string(buffer), c.command) << "left as it was";
   }
   // A buffer without a terminator in its 128 bytes is refused.
