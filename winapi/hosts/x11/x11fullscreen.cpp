@@ -5,7 +5,6 @@
 #include "x11host.h"  // first: host.h before Xlib, whose None is a macro
 
 #include <X11/Xatom.h>
-#include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
 
@@ -14,11 +13,6 @@ namespace winapi {
 namespace {
 
 constexpr long kMaxStates = 64;  // _NET_WM_STATE atoms read; a window has a handful
-
-bool x11Overlap(const X11Rect& a, const X11Rect& b) {
-  return std::max(a.x, b.x) < std::min(a.x + a.w, b.x + b.w) &&
-         std::max(a.y, b.y) < std::min(a.y + a.h, b.y + b.h);
-}
 
 long x11OverlapArea(const X11Rect& a, const X11Rect& b) {
   const long w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
@@ -30,37 +24,15 @@ long x11OverlapArea(const X11Rect& a, const X11Rect& b) {
 
 // Everything is learnt from events: the root's PropertyNotify for the active
 // window (Open selects it), the active window's own for its state, and the
-// monitors' changes through MonitorsChanged (x11monitor.cpp). Nothing is
-// asked per tick.
+// monitors (fs_.monitors) from MonitorsChanged (x11monitor.cpp), which
+// ChooseMonitor has run before this. Nothing is asked per tick.
 void X11Host::WatchFullscreen() {
   static const char* names[] = {"_NET_ACTIVE_WINDOW", "_NET_WM_STATE_FULLSCREEN"};
   Atom atoms[2];
   XInternAtoms(dpy_, const_cast<char**>(names), 2, False, atoms);
   fs_.activeAtom = atoms[0];
   fs_.fullscreenAtom = atoms[1];
-  LoadMonitors();
   FollowActive();
-}
-
-// The monitors have changed (MonitorsChanged): the pets are judged again.
-void X11Host::FullscreenMonitorsChanged() {
-  LoadMonitors();
-  MeasureActive();
-}
-
-// All the monitors, when there are several (RandR 1.5, monitors set by xrandr
-// --setmonitor included); none stands for the whole root.
-void X11Host::LoadMonitors() {
-  fs_.monitors.clear();
-  if (!view_.randr || dead_) return;
-  int n = 0;
-  XRRMonitorInfo* m = XRRGetMonitors(dpy_, root_, True, &n);
-  if (!m) return;
-  if (n > 1)
-    for (int i = 0; i < n; i++)
-      if (m[i].width > 0 && m[i].height > 0)
-        fs_.monitors.push_back({m[i].x, m[i].y, m[i].width, m[i].height});
-  XRRFreeMonitors(m);
 }
 
 // The root names a new active window: its state changes are listened to
@@ -189,7 +161,7 @@ bool X11Host::UnderFullscreen(const X11Window& win) const {
       monitor = &m;
     }
   }
-  return !monitor || x11Overlap(fs_.place, *monitor);
+  return !monitor || x11OverlapArea(fs_.place, *monitor) > 0;
 }
 
 // Hides or shows a pet window the program shows, by the fullscreen window.
@@ -231,7 +203,7 @@ void X11Host::HideUnderFullscreen(X11Window& win, bool paintFollows) {
 bool X11Host::OverHiddenPet(int x, int y, int w, int h) const {
   return std::any_of(windows_.begin(), windows_.end(), [&](const auto& kv) {
     const X11Window& win = kv.second;
-    return win.hidden && x11Overlap({x, y, w, h}, {win.x, win.y, win.w, win.h});
+    return win.hidden && x11OverlapArea({x, y, w, h}, {win.x, win.y, win.w, win.h}) > 0;
   });
 }
 

@@ -268,8 +268,6 @@ class X11Host final : public Host {
 
   // Hiding under fullscreen windows (x11fullscreen.cpp).
   void WatchFullscreen();
-  void FullscreenMonitorsChanged();
-  void LoadMonitors();
   void FollowActive();
   void ReadActiveState();
   void MeasureActive();

@@ -67,17 +67,21 @@ void X11Host::ChooseMonitor() {
 
 // Asks the server again (only when it told of a change, never per tick). A
 // monitor that went away gives way to the primary, quietly; it is taken
-// again if it comes back.
+// again if it comes back. The fullscreen watch keeps every monitor of the
+// list and judges the pets again by it.
 void X11Host::MonitorsChanged() {
   if (dead_) return;
-  FullscreenMonitorsChanged();  // which the fullscreen window covers (x11fullscreen.cpp)
   QuerySize();
   view_.name.clear();
   view_.x = view_.y = 0;
   view_.w = std::max(lastWidth_, 1);
   view_.h = std::max(lastHeight_, 1);
-  if (!view_.randr) return;
-  const std::vector<X11Monitor> monitors = x11Monitors(dpy_, root_, lastWidth_, lastHeight_);
+  std::vector<X11Monitor> monitors;
+  if (view_.randr) monitors = x11Monitors(dpy_, root_, lastWidth_, lastHeight_);
+  fs_.monitors.clear();
+  if (monitors.size() > 1)
+    for (const X11Monitor& m : monitors) fs_.monitors.push_back({m.x, m.y, m.w, m.h});
+  MeasureActive();  // which the fullscreen window covers (x11fullscreen.cpp)
   const X11Monitor* chosen = nullptr;
   for (const X11Monitor& m : monitors)
     if (!view_.wanted.empty() && m.name == view_.wanted) chosen = &m;
