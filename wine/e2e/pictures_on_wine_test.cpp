@@ -167,7 +167,10 @@ TEST_F(PetPictures, TheLinuxPetCopyingTheScreenIsExactInEveryPicture) {
   ASSERT_TRUE(std::filesystem::exists(KIBBO_NATIVE_PET))
       << KIBBO_NATIVE_PET << " is missing: build the release preset first (make test does)";
   ASSERT_NO_FATAL_FAILURE(Start("linux", [&](const std::string& log) {
-    return pet_.Start({KIBBO_NATIVE_PET, "--desktop=copy"}, {}, log);
+    // Clocks pinned to a life that stands about half of its first 40 s and
+    // walks the rest (so kibbo-sim shows), so the run has both kinds of picture.
+    return pet_.Start({KIBBO_NATIVE_PET, "--desktop=copy"},
+                      {"KIBBO_X11_TICKCOUNT=5000", "KIBBO_X11_UTC=2026-01-01T00:00:10Z"}, log);
   }));
   const Tally t = Count(Watch([&](Window w) {
     return screen_->Cardinal(w, "_KIBBO_CLASS_WORD") == kPetMark;
